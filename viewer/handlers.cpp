@@ -90,14 +90,17 @@ void OnMenuOpen() {
 // Runs at the start of every pass of the loop, whichever control has the
 // focus; a key acts when it is down and was pressed since the last poll.
 void PollArrowKeys() {
-    constexpr int16_t kPressedAndDown = -32767;
-    if (TkKeyState(KeyLeft) == kPressedAndDown && TkScrollPosition(Ctl(WidthScroll)) > 1) StepWidth(-1);
-    if (TkKeyState(KeyRight) == kPressedAndDown && TkScrollPosition(Ctl(WidthScroll)) < 272) StepWidth(+1);
-    if (TkKeyState(KeyUp) == kPressedAndDown) {
+    const auto acts = [](ArrowKey key) {
+        const ArrowKeyState state = TkArrowKey(key);
+        return state.held && state.pressed;
+    };
+    if (acts(KeyLeft) && TkScrollPosition(Ctl(WidthScroll)) > 1) StepWidth(-1);
+    if (acts(KeyRight) && TkScrollPosition(Ctl(WidthScroll)) < 272) StepWidth(+1);
+    if (acts(KeyUp)) {
         TkSetScrollPosition(Ctl(RowScroll), TkScrollPosition(Ctl(RowScroll)) + 1);
         Redraw();
     }
-    if (TkKeyState(KeyDown) == kPressedAndDown && TkScrollPosition(Ctl(RowScroll)) > 0) {
+    if (acts(KeyDown) && TkScrollPosition(Ctl(RowScroll)) > 0) {
         TkSetScrollPosition(Ctl(RowScroll), TkScrollPosition(Ctl(RowScroll)) - 1);
         Redraw();
     }

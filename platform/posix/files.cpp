@@ -21,7 +21,7 @@ int64_t FileSize(const std::string& path) {
     return static_cast<int64_t>(st.st_size);
 }
 
-bool SetCurrentDirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+bool ChangeDirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
 
 std::string CurrentDirectory() {
     char buf[PATH_MAX];
