@@ -3,9 +3,9 @@
 set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config
-  libfltk1.3-dev libx11-dev libpng-dev libjpeg-dev
+  libfltk1.3-dev libx11-dev libxrender-dev libpng-dev libjpeg-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils python3
+  xvfb xdotool imagemagick x11-utils x11-xserver-utils python3
   # The Debian package (scripts/package.sh) and its checks
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )

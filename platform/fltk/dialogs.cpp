@@ -1,7 +1,5 @@
 #include "platform/fltk/dialogs.h"
 
-#include "platform/fltk/fltk_backend.h"
-
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -14,6 +12,9 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/fltk/fltk_backend.h"
+
+using fltk_backend::backend;
 
 namespace {
 
@@ -51,9 +52,22 @@ void RunModal(Fl_Window* w) {
     while (w->shown()) Fl::wait();
 }
 
-// Width of a text in the dialogs' font, for laying them out.
+// The dialogs are laid out at the main window's display scale: every size
+// below is one at scale 1.
+int S(int v) { return v * (backend ? backend->scale : 1); }
+
+// The dialogs' font at the display scale, for the widgets of one dialog.
+void ScaleFonts(Fl_Group* dialog) {
+    for (int i = 0; i < dialog->children(); ++i) {
+        Fl_Widget* w = dialog->child(i);
+        w->labelsize(S(FL_NORMAL_SIZE));
+        if (auto* input = dynamic_cast<Fl_Input*>(w)) input->textsize(S(FL_NORMAL_SIZE));
+    }
+}
+
+// Width of a text in the dialogs' font, for laying them out (at scale 1).
 int TextWidthOf(const std::string& text) {
-    fl_font(FL_HELVETICA, 14);
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     int w = 0, h = 0;
     fl_measure(text.c_str(), w, h, 0);
     return w;
@@ -95,54 +109,57 @@ std::string RunFileChooser(const char* title, const std::string& start, const ch
 
 std::string RunInputBox(const char* title, const char* prompt, const char* initialText) {
     const int w = std::max(300, TextWidthOf(prompt) + 30);
-    Fl_Window win(w, 105);
+    Fl_Window win(S(w), S(105));
     win.copy_label(title);
     Answer answer{&win, 0};
     win.user_data(&answer);
     win.callback(Closed, &answer);
-    Fl_Box label(10, 8, w - 20, 20, prompt);
+    Fl_Box label(S(10), S(8), S(w - 20), S(20), prompt);
     label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    Fl_Input input(10, 32, w - 20, 25);
+    Fl_Input input(S(10), S(32), S(w - 20), S(25));
     input.value(initialText);
     input.position(input.size(), 0);  // all selected: typing replaces it
-    Fl_Return_Button ok(w - 180, 68, 80, 25, "OK");
+    Fl_Return_Button ok(S(w - 180), S(68), S(80), S(25), "OK");
     ok.callback(Answered, reinterpret_cast<void*>(1));
-    Fl_Button cancel(w - 90, 68, 80, 25, "Cancel");
+    Fl_Button cancel(S(w - 90), S(68), S(80), S(25), "Cancel");
     cancel.callback(Answered, reinterpret_cast<void*>(0));
     win.end();
+    ScaleFonts(&win);
     RunModal(&win);
     return answer.value == 1 ? std::string(input.value()) : std::string();
 }
 
 void RunMessageBox(const std::string& title, const std::string& text) {
     const int w = std::max(240, TextWidthOf(text) + 40);
-    Fl_Window win(w, 90);
+    Fl_Window win(S(w), S(90));
     win.copy_label(title.c_str());
     Answer answer{&win, 0};
     win.user_data(&answer);
     win.callback(Closed, &answer);
-    Fl_Box label(10, 10, w - 20, 35);
+    Fl_Box label(S(10), S(10), S(w - 20), S(35));
     label.copy_label(text.c_str());
-    Fl_Return_Button ok((w - 80) / 2, 55, 80, 25, "OK");
+    Fl_Return_Button ok(S((w - 80) / 2), S(55), S(80), S(25), "OK");
     ok.callback(Answered, reinterpret_cast<void*>(1));
     win.end();
+    ScaleFonts(&win);
     RunModal(&win);
 }
 
 bool RunYesNo(const std::string& title, const std::string& text) {
     const int w = std::max(260, TextWidthOf(text) + 40);
-    Fl_Window win(w, 90);
+    Fl_Window win(S(w), S(90));
     win.copy_label(title.c_str());
     Answer answer{&win, 0};
     win.user_data(&answer);
     win.callback(Closed, &answer);  // the close box and Escape answer No
-    Fl_Box label(10, 10, w - 20, 35);
+    Fl_Box label(S(10), S(10), S(w - 20), S(35));
     label.copy_label(text.c_str());
-    Fl_Button yes(w / 2 - 90, 55, 80, 25, "Yes");
+    Fl_Button yes(S(w / 2 - 90), S(55), S(80), S(25), "Yes");
     yes.callback(Answered, reinterpret_cast<void*>(1));
-    Fl_Button no(w / 2 + 10, 55, 80, 25, "No");
+    Fl_Button no(S(w / 2 + 10), S(55), S(80), S(25), "No");
     no.callback(Answered, reinterpret_cast<void*>(0));
     win.end();
+    ScaleFonts(&win);
     RunModal(&win);
     return answer.value == 1;
 }
