@@ -2,6 +2,7 @@
 // mouse over it reported in the picture's own coordinates.
 #include <windowsx.h>
 
+#include "platform/display_scale.h"
 #include "platform/win32/win32_backend.h"
 
 namespace win32_backend {
@@ -18,19 +19,30 @@ int Buttons(WPARAM keys) {
 void Win32Backend::presentCanvas(const CanvasImage& picture) {
     if (!canvas) return;
     ConvertCanvas(picture, *bitmap);
+    if (scale > 1) ScaleCanvasBitmap(*bitmap, scale, *scaledBitmap);
     hasPicture = true;
     // On screen at once, also from inside a scroll bar's drag loop.
     HDC dc = GetDC(canvas);
-    BlitCanvas(dc, 0, 0, *bitmap);
+    blitCanvas(dc);
     ReleaseDC(canvas, dc);
     ValidateRect(canvas, nullptr);
+}
+
+// The picture in one piece, each pixel a k x k block.
+void Win32Backend::blitCanvas(HDC dc) {
+    if (scale == 1) {
+        BlitCanvas(dc, 0, 0, *bitmap);
+        return;
+    }
+    if (scaledBitmap->scale != scale) ScaleCanvasBitmap(*bitmap, scale, *scaledBitmap);  // the scale changed
+    BlitScaledCanvas(dc, 0, 0, *scaledBitmap);
 }
 
 void Win32Backend::paintCanvas(HWND w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
     if (hasPicture)
-        BlitCanvas(dc, 0, 0, *bitmap);
+        blitCanvas(dc);
     else
         FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(w, &ps);
@@ -38,8 +50,9 @@ void Win32Backend::paintCanvas(HWND w) {
 
 LRESULT CALLBACK CanvasProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Positions are signed: while the canvas holds the mouse they may lie
-    // left of or above it.
-    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    // left of or above it. The program counts in picture pixels.
+    const int sx = GET_X_LPARAM(lParam), sy = GET_Y_LPARAM(lParam);
+    const int x = Unscale(sx, backend->scale), y = Unscale(sy, backend->scale);
     switch (msg) {
         case WM_PAINT:
             backend->paintCanvas(w);
@@ -64,7 +77,7 @@ LRESULT CALLBACK CanvasProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONUP: {
             RECT r;
             GetClientRect(w, &r);
-            const POINT p = {x, y};
+            const POINT p = {sx, sy};
             if (PtInRect(&r, p)) TkUserCanvas(EventRightClick, x, y, Buttons(wParam));
             if (!(wParam & (MK_LBUTTON | MK_RBUTTON)) && GetCapture() == w) ReleaseCapture();
             return 0;

@@ -21,12 +21,22 @@ int heightOf(HFONT f) {
     return GetObjectW(f, sizeof lf, &lf) ? std::abs(lf.lfHeight) : 0;
 }
 
+// A system metric as it is at the DPI; systems without per-DPI metrics
+// answer with the system's.
+int MetricForDpi(int index, UINT dpi) {
+    using ForDpiFn = int(WINAPI*)(int, UINT);
+    static const auto forDpi =
+        User32Function<ForDpiFn>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, dpi) : GetSystemMetrics(index);
+}
+
 }  // namespace
 
+// A control at the place and size the program states, shown k times as large.
 HWND Win32Backend::child(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w,
                          int h, int id) {
-    HWND c = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
-                             window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HWND c = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, S(x), S(y), S(w),
+                             S(h), window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!c) return c;
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // A control created later lies over the ones before it (the ">"
@@ -39,10 +49,10 @@ HWND Win32Backend::child(const wchar_t* cls, const wchar_t* text, DWORD style, D
 
 // All check boxes share the largest font in which every one's text fits
 // beside its box (the box and the gap after it take a menu check mark's
-// width and a few pixels), down to 9 pixels: smaller is no longer read
-// at a glance, and a last letter cut short is.
+// width and a few pixels), down to 9 pixels at 100 %: smaller is no longer
+// read at a glance, and a last letter cut short is.
 void Win32Backend::fitCheckBoxes(HWND box, const std::wstring& text, int width) {
-    const int room = width - GetSystemMetrics(SM_CXMENUCHECK) - 5;
+    const int room = S(width) - MetricForDpi(SM_CXMENUCHECK, dpi) - S(5);
     HFONT fitting = fontFitting(text, room);
     if (!checkFont || heightOf(fitting) < heightOf(checkFont)) {
         checkFont = fitting;
@@ -60,7 +70,7 @@ HFONT Win32Backend::fontFitting(const std::wstring& text, int width) {
     if (!GetObjectW(font, sizeof lf, &lf)) return font;
     HDC dc = GetDC(window);
     HFONT chosen = font;
-    for (int height = std::abs(lf.lfHeight); height >= 9; --height) {
+    for (int height = std::abs(lf.lfHeight); height >= S(9); --height) {
         HFONT f = font;
         if (height != std::abs(lf.lfHeight)) {
             auto it = smallFonts.find(height);
@@ -136,6 +146,24 @@ void Win32Backend::createControl(int id, const ControlModel& m) {
     }
     controls[id] = c;
     showControl(id, m);
+}
+
+// Every control again at k times the place and size the program states, in
+// the font for k (after a change of the display scale).
+void Win32Backend::layOutControls() {
+    for (auto& [id, c] : controls) {
+        const ControlModel& m = TkModel(id);
+        const int w = c.arrows ? m.w - kSpinArrowsWidth : m.w;
+        MoveWindow(c.window, S(m.x), S(m.y), S(w), S(m.h), TRUE);
+        if (c.arrows) MoveWindow(c.arrows, S(m.x + w), S(m.y), S(kSpinArrowsWidth), S(m.h), TRUE);
+        if (c.kind != KindCheckBox) SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    for (auto& [id, c] : controls)
+        if (c.kind == KindCheckBox) fitCheckBoxes(c.window, WindowText(c.window), TkModel(id).w);
+    if (statusBar) {
+        SendMessageW(statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SendMessageW(statusBar, WM_SIZE, 0, 0);
+    }
 }
 
 void Win32Backend::setEditText(HWND edit, const std::wstring& text) {

@@ -8,6 +8,8 @@
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
 
+using win32_backend::backend;
+
 namespace {
 
 // "Name|*.ext|Name|*.*" as the file dialogs want it: "Name\0*.ext\0...\0\0".
@@ -156,7 +158,8 @@ std::string RunInputDialog(HWND owner, const char* title, const char* prompt, co
     t.word(0);  // no menu
     t.word(0);  // the dialog class
     t.text(Utf8ToWide(title ? title : ""));
-    t.word(8);
+    // 8 points at 100 %, k times that on screen (the system sizes it for the DPI).
+    t.word(static_cast<WORD>(backend ? MulDiv(8, 96 * backend->scale, static_cast<int>(backend->dpi)) : 8));
     t.text(L"MS Shell Dlg");
     t.item(SS_LEFT | SS_NOPREFIX, 7, 7, static_cast<short>(width - 14), 10, kPromptId, kStaticAtom, promptText);
     t.item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 20, static_cast<short>(width - 14), 13, kFieldId, kEditAtom,

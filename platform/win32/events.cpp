@@ -58,6 +58,9 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
                 // The arrows of a spin box report here too; only scroll bars count.
                 if (lParam) backend->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
                 return 0;
+            case WM_DPICHANGED:  // moved to a monitor of another scale
+                backend->changeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+                return 0;
             case WM_DROPFILES:
                 backend->dropped(reinterpret_cast<HDROP>(wParam));
                 return 0;

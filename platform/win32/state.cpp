@@ -10,7 +10,7 @@ namespace win32_backend {
 // pixels of text.
 void Win32Backend::publishState() {
     if (!stateWindow) return;
-    std::string s = "status=" + TkStatusText() + "\n";
+    std::string s = "status=" + TkStatusText() + "\nscale=" + std::to_string(scale) + "\n";
     if (menuBar) {
         const int n = GetMenuItemCount(menuBar);
         for (int i = 0; i < n; ++i) {

@@ -59,17 +59,27 @@ public:
     std::map<int, Control> controls;
     std::map<int, std::string> menuPaths;
     std::unique_ptr<CanvasBitmap> bitmap;
+    std::unique_ptr<ScaledCanvasBitmap> scaledBitmap;  // what goes on screen at a scale above 1
     bool hasPicture = false;
     bool settingText = false;  // the program is writing an edit: its EN_CHANGE is no user's
     std::wstring published;
+    int innerWidth = 0, innerHeight = 0;  // the window's inner area as the program states it
+    UINT dpi = 96;                        // the window's dots per inch
+    int scale = 1;                        // the display scale chosen for them
+
+    // A size the program states, on screen.
+    int S(int v) const { return v * scale; }
 
     // window.cpp
-    bool openWindow(const char* title, int innerWidth, int innerHeight) override;
+    bool openWindow(const char* title, int w, int h) override;
     void setTitle(const std::string& title) override;
     void acceptDrops() override;
     void createStatusBar() override;
     void setStatusText(const std::string& text) override;
     void shutdown(int) override;
+    // Follows a new DPI of the window: a new scale lays everything out again;
+    // the window goes to the suggested place (nullptr: centred).
+    void changeDpi(UINT newDpi, const RECT* suggested);
 
     // menu.cpp
     bool createMenuBar(const MenuEntry* entries, int count) override;
@@ -83,10 +93,12 @@ public:
     void scrolled(HWND bar, int code);
     void command(WPARAM wParam, LPARAM lParam);
     LRESULT notify(const NMHDR* hdr);
+    void layOutControls();
 
     // canvas.cpp
     void presentCanvas(const CanvasImage& picture) override;
     void paintCanvas(HWND w);
+    void blitCanvas(HDC dc);
 
     // events.cpp
     void waitOnce() override;
@@ -105,6 +117,10 @@ public:
     bool askYesNo(const std::string& title, const std::string& text) override;
 
 private:
+    // window.cpp
+    void createFonts();
+    void placeWindow(const RECT* suggested);
+
     // controls.cpp
     HWND child(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w, int h,
                int id);
@@ -115,6 +131,12 @@ private:
 };
 
 extern Win32Backend* backend;
+
+// A function of user32 that older systems lack, or nullptr.
+template <class Fn>
+Fn User32Function(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
 
 // The window procedures (events.cpp, canvas.cpp).
 LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM);

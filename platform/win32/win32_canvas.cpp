@@ -24,3 +24,21 @@ void BlitCanvas(HDC dc, int x, int y, const CanvasBitmap& bitmap) {
     SetDIBitsToDevice(dc, x, y, CanvasImage::kWidth, CanvasImage::kHeight, 0, 0, 0, CanvasImage::kHeight,
                       bitmap.pixels, &bitmap.info, DIB_RGB_COLORS);
 }
+
+void ScaleCanvasBitmap(const CanvasBitmap& bitmap, int k, ScaledCanvasBitmap& scaled) {
+    if (scaled.scale != k) {
+        scaled.scale = k;
+        scaled.info = bitmap.info;
+        scaled.info.bmiHeader.biWidth = CanvasImage::kWidth * k;
+        scaled.info.bmiHeader.biHeight = -CanvasImage::kHeight * k;
+        scaled.pixels.assign(static_cast<size_t>(CanvasImage::kWidth) * CanvasImage::kHeight * k * k, 0);
+    }
+    ScalePixels<4>(reinterpret_cast<const uint8_t*>(bitmap.pixels), CanvasImage::kWidth, CanvasImage::kHeight, k,
+                   reinterpret_cast<uint8_t*>(scaled.pixels.data()));
+}
+
+void BlitScaledCanvas(HDC dc, int x, int y, const ScaledCanvasBitmap& scaled) {
+    const int h = CanvasImage::kHeight * scaled.scale;
+    SetDIBitsToDevice(dc, x, y, CanvasImage::kWidth * scaled.scale, h, 0, 0, 0, h, scaled.pixels.data(),
+                      &scaled.info, DIB_RGB_COLORS);
+}

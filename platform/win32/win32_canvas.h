@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -20,3 +21,13 @@ void InitCanvasBitmap(CanvasBitmap& bitmap);
 void ConvertCanvas(const CanvasImage& picture, CanvasBitmap& bitmap);
 // Copies the whole bitmap to the device context at (x, y), in one piece.
 void BlitCanvas(HDC dc, int x, int y, const CanvasBitmap& bitmap);
+
+// The bitmap k times larger, each pixel a k x k block, for a display scale
+// above 1: what goes on screen, still in one piece.
+struct ScaledCanvasBitmap {
+    BITMAPINFO info;
+    int scale = 0;
+    std::vector<uint32_t> pixels;
+};
+void ScaleCanvasBitmap(const CanvasBitmap& bitmap, int k, ScaledCanvasBitmap& scaled);
+void BlitScaledCanvas(HDC dc, int x, int y, const ScaledCanvasBitmap& scaled);

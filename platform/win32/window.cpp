@@ -1,4 +1,5 @@
 // The main window: its window classes, title, status bar and control font.
+#include "platform/display_scale.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
 
@@ -43,39 +44,130 @@ bool RegisterClasses(HINSTANCE instance) {
     return RegisterClassExW(&sc) != 0;
 }
 
-}  // namespace
+// The DPI of the window (of its monitor); systems without per-window DPI
+// answer with the system's.
+UINT WindowDpi(HWND w) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow =
+        User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (getDpiForWindow)
+        if (const UINT d = getDpiForWindow(w)) return d;
+    HDC dc = GetDC(nullptr);
+    const int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc) ReleaseDC(nullptr, dc);
+    return d > 0 ? static_cast<UINT>(d) : 96;
+}
 
-bool Win32Backend::openWindow(const char* title, int innerWidth, int innerHeight) {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
-    if (!RegisterClasses(instance)) return false;
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        font = CreateFontIndirectW(&metrics.lfMessageFont);
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    bitmap.reset(new CanvasBitmap);
-    InitCanvasBitmap(*bitmap);
+void AdjustWindowRectForDpi(RECT* r, DWORD style, UINT dpi) {
+    using AdjustFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi =
+        User32Function<AdjustFn>("AdjustWindowRectExForDpi");
+    if (!adjustForDpi || !adjustForDpi(r, style, FALSE, 0, dpi)) AdjustWindowRectEx(r, style, FALSE, 0);
+}
 
-    // Caption and close box; no resizing, minimising or maximising. The
-    // size is that of the inner area as opened: the menu bar and the
-    // status bar, attached later, take their height from it.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT r = {0, 0, innerWidth, innerHeight};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    const int w = r.right - r.left, h = r.bottom - r.top;
+// The work area of the monitor that holds the rectangle (nullptr: the window).
+RECT WorkArea(HWND w, const RECT* at) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = at ? MonitorFromRect(at, MONITOR_DEFAULTTONEAREST) : MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST);
+    if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
     RECT work;
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
         work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const int x = work.left + (work.right - work.left - w) / 2, y = work.top + (work.bottom - work.top - h) / 2;
-    window = CreateWindowExW(0, kWindowClass, Utf8ToWide(title).c_str(), style, x, y, w, h, nullptr, nullptr,
-                             instance, nullptr);
+    return work;
+}
+
+// The system's message font as it is at 96 DPI.
+LOGFONTW MessageFontAt96() {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    using ForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = User32Function<ForDpiFn>("SystemParametersInfoForDpi");
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, 96)) return metrics.lfMessageFont;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        // Given for the system's DPI.
+        HDC dc = GetDC(nullptr);
+        const int systemDpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(nullptr, dc);
+        if (systemDpi > 0) metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, 96, systemDpi);
+        return metrics.lfMessageFont;
+    }
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    return lf;
+}
+
+}  // namespace
+
+// Caption and close box; no resizing, minimising or maximising.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+bool Win32Backend::openWindow(const char* title, int w, int h) {
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    if (!RegisterClasses(instance)) return false;
+    bitmap.reset(new CanvasBitmap);
+    InitCanvasBitmap(*bitmap);
+    scaledBitmap.reset(new ScaledCanvasBitmap);
+    innerWidth = w;
+    innerHeight = h;
+    // Made at its size at 100 %, then placed and sized once its DPI tells
+    // the scale.
+    window = CreateWindowExW(0, kWindowClass, Utf8ToWide(title).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                             w, h, nullptr, nullptr, instance, nullptr);
     if (!window) return false;
+    changeDpi(WindowDpi(window), nullptr);
     stateWindow = CreateWindowExW(0, kStateClass, L"", WS_CHILD, 0, 0, 0, 0, window,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStateId)), instance, nullptr);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     return true;
+}
+
+void Win32Backend::changeDpi(UINT newDpi, const RECT* suggested) {
+    dpi = newDpi;
+    const RECT work = WorkArea(window, suggested);
+    const int k = ScaleThatFits(ScaleForDpi(dpi), innerWidth, innerHeight, work.right - work.left,
+                                work.bottom - work.top);
+    if (k != scale || !font) {
+        scale = k;
+        createFonts();
+        layOutControls();
+    }
+    placeWindow(suggested);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// The size of the inner area as opened is k times the program's: the menu
+// bar and the status bar, attached later, take their height from it.
+void Win32Backend::placeWindow(const RECT* suggested) {
+    RECT r = {0, 0, S(innerWidth), S(innerHeight)};
+    AdjustWindowRectForDpi(&r, kWindowStyle, dpi);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int x, y;
+    if (suggested) {
+        x = suggested->left;
+        y = suggested->top;
+    } else {
+        const RECT work = WorkArea(window, nullptr);
+        x = work.left + (work.right - work.left - w) / 2;
+        y = work.top + (work.bottom - work.top - h) / 2;
+    }
+    SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The control font: the system's message font as it is at 100 %, at k times
+// its pixel height.
+void Win32Backend::createFonts() {
+    for (auto& [height, f] : smallFonts) DeleteObject(f);
+    smallFonts.clear();
+    checkFont = nullptr;
+    if (font) DeleteObject(font);
+    LOGFONTW lf = MessageFontAt96();
+    lf.lfHeight *= scale;
+    lf.lfWidth = 0;
+    font = CreateFontIndirectW(&lf);
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 void Win32Backend::setTitle(const std::string& title) { SetWindowTextW(window, Utf8ToWide(title).c_str()); }
@@ -85,6 +177,8 @@ void Win32Backend::acceptDrops() { DragAcceptFiles(window, TRUE); }
 void Win32Backend::createStatusBar() {
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), instance, nullptr);
+    SendMessageW(statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(statusBar, WM_SIZE, 0, 0);  // its height follows the font
     int whole = -1;
     SendMessageW(statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&whole));
 }
