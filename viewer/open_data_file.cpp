@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/read_in_pieces.h"
+#include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -16,10 +17,11 @@ std::string FolderPart(const std::string& path) {
 
 void ResetRowScroll() {
     const int id = Ctl(RowScroll);
-    TkSetScrollPosition(id, 0);
+    TkSetScrollPosition(id, kRowMinimum);
     TkSetScrollMaximum(id, viewerState.fileSize);
-    TkSetScrollMinimum(id, 0);
-    TkSetScrollPage(id, static_cast<int>(viewerState.fileSize / 481.0));
+    TkSetScrollMinimum(id, kRowMinimum);
+    // A page of one canvas height of rows at width 1.
+    TkSetScrollPage(id, static_cast<int>(viewerState.fileSize / static_cast<double>(kCanvasHeight)));
 }
 
 // Between the pieces of a large file: how far the load is, in the title,
