@@ -15,25 +15,106 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// Opens the folder at a path of any length, a stretch of whole parts at a
+// time (each as long as the system takes); -1 with errno set.
+int OpenFolder(const std::string& folder) {
+    int at = AT_FDCWD;
+    size_t from = 0;
+    if (!folder.empty() && folder[0] == '/') {
+        at = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0) return -1;
+        from = 1;
+    }
+    while (from < folder.size()) {
+        size_t end = folder.size();
+        if (end - from >= PATH_MAX - 1) {
+            end = folder.rfind('/', from + PATH_MAX - 2);
+            if (end == std::string::npos || end <= from) {
+                if (at != AT_FDCWD) close(at);
+                errno = ENAMETOOLONG;  // a single part longer than any path
+                return -1;
+            }
+        }
+        const int next = openat(at, folder.substr(from, end - from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int err = errno;
+        if (at != AT_FDCWD) close(at);
+        if (next < 0) {
+            errno = err;
+            return -1;
+        }
+        at = next;
+        from = end + 1;
+    }
+    return at == AT_FDCWD ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : at;
+}
+
+// A path of any length in a form the system's calls take: the path itself
+// when it is short enough, else its last part as seen from its folder, which
+// is opened by OpenFolder and named through the process's own table of open
+// files. The folder stays open while the object lives. Where the folder
+// cannot be opened, the path stays as it is and the call gives the reason.
+class SysPath {
+public:
+    explicit SysPath(const std::string& path) : path_(path) {
+        if (path.size() < PATH_MAX - 1) return;
+        const size_t cut = path.rfind('/');
+        if (cut == std::string::npos || cut == 0) return;
+        folder_ = OpenFolder(path.substr(0, cut));
+        if (folder_ >= 0) path_ = "/proc/self/fd/" + std::to_string(folder_) + path.substr(cut);
+    }
+    ~SysPath() {
+        if (folder_ >= 0) close(folder_);
+    }
+    SysPath(const SysPath&) = delete;
+    SysPath& operator=(const SysPath&) = delete;
+    const char* c_str() const { return path_.c_str(); }
+    std::string& text() { return path_; }
+
+private:
+    std::string path_;
+    int folder_ = -1;
+};
+
+// The current directory however deep it lies; false when it cannot be told
+// (it has been removed, or a folder above it may not be read).
+bool WorkingFolder(std::string* folder) {
+    char* here = getcwd(nullptr, 0);  // any length: the C library walks up where the system gives up
+    if (!here) return false;
+    *folder = here;
+    std::free(here);
+    return true;
+}
+
+}  // namespace
+
 int64_t FileSize(const std::string& path) {
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
+    if (path.empty() || stat(SysPath(path).c_str(), &st) != 0) return -1;
     if (S_ISDIR(st.st_mode)) return -2;
     return static_cast<int64_t>(st.st_size);
 }
 
-bool SetCurrentDirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+bool SetCurrentDirectory(const std::string& folder) {
+    if (folder.empty()) return false;
+    if (folder.size() < PATH_MAX - 1) return chdir(folder.c_str()) == 0;
+    const int fd = OpenFolder(folder);
+    if (fd < 0) return false;
+    const bool entered = fchdir(fd) == 0;
+    close(fd);
+    return entered;
+}
 
 std::string CurrentDirectory() {
-    char buf[PATH_MAX];
-    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+    std::string folder;
+    return WorkingFolder(&folder) ? folder : std::string(".");
 }
 
 std::string AbsolutePath(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return path;
-    std::string folder(buf);
+    std::string folder;
+    if (!WorkingFolder(&folder)) return path;
     if (folder.back() != '/') folder += '/';
     return folder + path;
 }
@@ -61,8 +142,8 @@ void ReleaseBlock(uint8_t* block, int64_t size) {
 // opened file is checked once more.
 int OpenForReading(const std::string& path, int64_t* size) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return kNotAFile;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (stat(SysPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return kNotAFile;
+    int fd = open(SysPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
@@ -143,7 +224,7 @@ mode_t DefaultMode() {
 bool ReadLink(const std::string& path, std::string* contents) {
     std::vector<char> buf(256);
     for (;;) {
-        const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+        const ssize_t n = readlink(SysPath(path).c_str(), buf.data(), buf.size());
         if (n < 0) return false;
         if (static_cast<size_t>(n) < buf.size()) {
             contents->assign(buf.data(), static_cast<size_t>(n));
@@ -158,7 +239,7 @@ bool ReadLink(const std::string& path, std::string* contents) {
 // Anyone may plant a link there, to lead a save by another user astray.
 bool MayFollow(const std::string& link, const struct stat& linkStat) {
     struct stat folder;
-    if (stat(FolderOf(link).c_str(), &folder) != 0) return true;
+    if (stat(SysPath(FolderOf(link)).c_str(), &folder) != 0) return true;
     if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
     return linkStat.st_uid == geteuid() || linkStat.st_uid == folder.st_uid;
 }
@@ -173,7 +254,7 @@ bool FollowLinks(const std::string& path, std::string* final) {
     std::string at = path;
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         struct stat st;
-        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (lstat(SysPath(at).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             *final = at;  // the file itself, or nothing there: where the file goes
             return true;
         }
@@ -257,28 +338,35 @@ mode_t CarryOver(int fd, const struct stat& old) {
 // Puts the folder's entries on the disk. Some file systems cannot do that
 // for a folder; the rename has happened anyway, so nothing is reported.
 void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(SysPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
 
+// A new file named after the pattern, its closing "XXXXXX" made unique;
+// -1 with errno set.
+int MakeTemp(const std::string& pattern, std::string* made) {
+    SysPath reachable(pattern);
+    const int fd = mkostemp(&reachable.text()[0], O_CLOEXEC);
+    if (fd >= 0) *made = pattern.substr(0, pattern.size() - 6) + reachable.text().substr(reachable.text().size() - 6);
+    return fd;
+}
+
 // A temporary file beside the target, named after it; -1 with errno set.
 int TempBeside(const std::string& target, std::string* temp) {
-    std::string pattern = FolderOf(target) + kPathSeparator + "." + NameOf(target).substr(0, kLongestTempStem) + ".XXXXXX";
-    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
-    if (fd >= 0) *temp = pattern;
-    return fd;
+    const std::string pattern = FolderOf(target) + kPathSeparator + "." + NameOf(target).substr(0, kLongestTempStem) + ".XXXXXX";
+    return MakeTemp(pattern, temp);
 }
 
 // A temporary file without a name in the folder (gone by itself however the
 // program ends); -1 with errno set.
 int UnnamedTemp(const std::string& folder) {
-    int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = open(SysPath(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    std::string pattern = folder + kPathSeparator + ".vexelor.XXXXXX";  // no unnamed files here
-    fd = mkostemp(&pattern[0], O_CLOEXEC);
-    if (fd >= 0) unlink(pattern.c_str());
+    std::string made;  // no unnamed files here: a named one, removed at once
+    fd = MakeTemp(folder + kPathSeparator + ".vexelor.XXXXXX", &made);
+    if (fd >= 0) unlink(SysPath(made).c_str());
     return fd;
 }
 
@@ -289,7 +377,7 @@ void Discard(SafeWriter* w) {
         std::fclose(w->stream);
     }
     if (w->fd >= 0) close(w->fd);
-    if (!w->temp.empty()) unlink(w->temp.c_str());
+    if (!w->temp.empty()) unlink(SysPath(w->temp).c_str());
     delete w;
 }
 
@@ -298,12 +386,13 @@ bool Unsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPN
 // Gives the complete temporary file the target's name unless another file
 // has it; 0, EEXIST when the name is taken, or the reason it failed.
 int PlaceWithoutReplacing(const std::string& temp, const std::string& target) {
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (renameat2(AT_FDCWD, SysPath(temp).c_str(), AT_FDCWD, SysPath(target).c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
     if (!Unsupported(errno)) return errno;
     // A file system without the no-replace rename: a new link fails as well
     // when the name is there, and the temporary name goes after it.
-    if (link(temp.c_str(), target.c_str()) == 0) {
-        unlink(temp.c_str());
+    if (link(SysPath(temp).c_str(), SysPath(target).c_str()) == 0) {
+        unlink(SysPath(temp).c_str());
         return 0;
     }
     return errno;
@@ -318,14 +407,14 @@ int PlaceOverEmpty(const std::string& temp, const std::string& target) {
     const int placed = PlaceWithoutReplacing(temp, target);
     if (placed != EEXIST) return placed;
     struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return EEXIST;
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+    if (lstat(SysPath(target).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return EEXIST;
+    if (renameat2(AT_FDCWD, SysPath(temp).c_str(), AT_FDCWD, SysPath(target).c_str(), RENAME_EXCHANGE) != 0)
         return Unsupported(errno) ? EEXIST : errno;
-    if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-        unlink(temp.c_str());
+    if (lstat(SysPath(temp).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        unlink(SysPath(temp).c_str());
         return 0;
     }
-    renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    renameat2(AT_FDCWD, SysPath(temp).c_str(), AT_FDCWD, SysPath(target).c_str(), RENAME_EXCHANGE);
     return EEXIST;
 }
 
@@ -335,7 +424,7 @@ int PlaceOverEmpty(const std::string& temp, const std::string& target) {
 int RewriteInPlace(SafeWriter* w) {
     struct stat temp;
     if (fstat(w->fd, &temp) != 0) return errno;
-    const int out = open(w->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    const int out = open(SysPath(w->target).c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (out < 0) return errno;
     struct stat st;
     int err = 0;
@@ -383,7 +472,7 @@ SafeWriter* BeginSafeWrite(const std::string& path, std::string* reason, Placeme
         return nullptr;
     }
     struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
+    const bool exists = stat(SysPath(target).c_str(), &st) == 0;
     if (exists) {
         const std::string notAFile = NotAFileReason(st.st_mode);
         if (!notAFile.empty()) {
@@ -392,7 +481,7 @@ SafeWriter* BeginSafeWrite(const std::string& path, std::string* reason, Placeme
         }
         // A rename would pass over the file's permission: ask first. A file
         // nobody may write counts as read-only even for the superuser.
-        if (access(target.c_str(), W_OK) != 0) {
+        if (access(SysPath(target).c_str(), W_OK) != 0) {
             *reason = std::strerror(errno);
             return nullptr;
         }
@@ -477,8 +566,8 @@ int Place(SafeWriter* w) {
     }
     // What came to stand at the target meanwhile is looked at once more.
     struct stat st;
-    if (lstat(w->target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return EINVAL;
-    return std::rename(w->temp.c_str(), w->target.c_str()) == 0 ? 0 : errno;
+    if (lstat(SysPath(w->target).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return EINVAL;
+    return std::rename(SysPath(w->temp).c_str(), SysPath(w->target).c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -491,7 +580,7 @@ bool CommitSafeWrite(SafeWriter* w, std::string* reason, bool* taken) {
     }
     if (err != 0) {
         struct stat st;
-        if (err == EINVAL && lstat(w->target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (err == EINVAL && lstat(SysPath(w->target).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             *reason = NotAFileReason(st.st_mode);
         else
             *reason = std::strerror(err);

@@ -107,6 +107,12 @@ void AbortSafeWrite(SafeWriter* w, std::string* reason = nullptr);
 // at that very moment). Empty by default.
 void SetBeforePlacingHook(std::function<void(const std::string& target)> hook);
 
+// The folder a file dialog that takes paths shorter than longest characters
+// opens in for the given one: the folder itself when it is short enough,
+// else the nearest folder above it that is, else none (""). Without a
+// closing separator, except for a root ("/", "C:\\").
+std::string DialogStartFolder(const std::string& folder, size_t longest);
+
 // The first argument the program was started with ("" when none), as UTF-8.
 // On Windows it comes from the wide command line, so that any name works.
 std::string FirstCommandLineArgument(int argc, char** argv);

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -795,6 +797,61 @@ TEST(SharedFolderLinks, OnlyTheUsersOrTheFolderOwnersLinksAreFollowed) {
             EXPECT_EQ(LinkContents(planted), elsewhere);
         }
     }
+}
+
+// --- Folders deeper than the path limit -----------------------------------------------
+
+// A working folder deeper than the system takes in one path: the load, the
+// dialog's proposal and every export reach exactly that folder, never "."
+// or the root.
+TEST(DeepFolders, FilesAreWrittenExactlyWhereChosen) {
+    WorkFolder folder;
+    std::string deep = folder.path;
+    for (int i = 0; i < 24; ++i) {  // gone down by relative steps, which always work
+        const std::string part(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(part.c_str()), 0);
+        deep += "/" + part;
+    }
+    ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX) + 100);
+    const Bytes data = Counting(4000);
+    WriteAll("data.bin", data);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+
+    TestBackend& backend = StartTestViewer(fullViewer);
+    OpenDataFile(deep + "/data.bin");
+    EXPECT_EQ(viewerState.fileSize, 4000);
+    EXPECT_EQ(CurrentDirectory(), deep);
+    EXPECT_EQ(AbsolutePath("x.bin"), deep + "/x.bin");
+    EXPECT_EQ(FileSize(deep), -2);
+    EXPECT_EQ(FileSize(deep + "/data.bin"), 4000);
+    viewerState.currentPath = deep + "/data.bin";
+    Redraw();
+
+    AnswerBinary(backend, 10, deep + "/cut.bin");
+    SaveByteRange();
+    ASSERT_EQ(backend.saveCalls.size(), 1u);
+    EXPECT_EQ(backend.saveCalls[0].proposed, deep + "/data.bin");
+    AnswerBinary(backend, 20, deep + "/cut.bin");  // and once more over it
+    SaveByteRange();
+    EXPECT_EQ(backend.questions.size(), 1u);
+    viewerState.selStartX = viewerState.selStartY = 0;
+    viewerState.selEndX = 7;
+    viewerState.selEndY = 1;
+    SaveSelectionBits();
+    EXPECT_TRUE(backend.messageBoxes.empty());
+
+    // Looked at from inside, by short names.
+    ASSERT_TRUE(SetCurrentDirectory(deep));
+    EXPECT_EQ(ReadAll("cut.bin"), Bytes(data.begin(), data.begin() + 20));
+    EXPECT_EQ(FileSize("data.bin.000"), 2);
+    EXPECT_EQ(exporttest::EntriesOf("."), (std::vector<std::string>{"cut.bin", "data.bin", "data.bin.000"}));
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string(200, 'a')});
+    // Removed from where a short path reaches it: the scratch folder's own
+    // removal takes whole paths.
+    const std::string remove = "rm -rf " + folder.File(std::string(200, 'a'));
+    EXPECT_EQ(std::system(remove.c_str()), 0);
 }
 
 }  // namespace
