@@ -50,11 +50,11 @@ public:
     virtual std::string inputBox(const char* title, const char* prompt, const char* initialText) = 0;
     virtual void messageBox(const std::string& title, const std::string& text) = 0;
     virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
-    // The state of an arrow key as the system's own asynchronous query gives
-    // it (0x8000 down, 0x0001 pressed since the last query, which this
-    // clears), for systems that have one. Others answer false, and the layer
-    // answers from the presses and releases reported to it.
-    virtual bool queryKeyState(ArrowKey key, int16_t* state) {
+    // An arrow key as the system's own asynchronous query tells it, for
+    // systems that have one (the query clears the press it reports). Others
+    // answer false, and the layer answers from the presses and releases
+    // reported to it.
+    virtual bool queryArrowKey(ArrowKey key, ArrowKeyState* state) {
         (void)key;
         (void)state;
         return false;

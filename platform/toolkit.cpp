@@ -307,16 +307,16 @@ int TkEventY() { return L().current.y; }
 int TkEventButtons() { return L().current.buttons; }
 const std::string& TkDroppedPaths() { return L().current.paths; }
 
-int16_t TkKeyState(ArrowKey key) {
+ArrowKeyState TkArrowKey(ArrowKey key) {
     Layer& l = L();
-    int16_t system = 0;
-    if (l.backend && l.backend->queryKeyState(key, &system)) return system;
-    // A press since the last query counts as down now: on X11 a short tap's
+    ArrowKeyState state;
+    if (l.backend && l.backend->queryArrowKey(key, &state)) return state;
+    // A press since the last query counts as held now: on X11 a short tap's
     // release often arrives in the same batch as its press.
-    int state = (l.down[key] || l.pressedSince[key]) ? 0x8000 : 0;
-    if (l.pressedSince[key]) state |= 1;
+    state.held = l.down[key] || l.pressedSince[key];
+    state.pressed = l.pressedSince[key];
     l.pressedSince[key] = false;
-    return static_cast<int16_t>(static_cast<uint16_t>(state));
+    return state;
 }
 
 // --- Dialogs ----------------------------------------------------------------------

@@ -2,7 +2,6 @@
 // files other programs hold, devices and pipes, the safe writer's replace and
 // failure paths, and the first command-line argument.
 #include <windows.h>
-#undef SetCurrentDirectory  // the files layer's, not the system's macro
 
 #include <gtest/gtest.h>
 
@@ -85,12 +84,12 @@ class WinFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         home = CurrentDirectory();
-        ASSERT_TRUE(SetCurrentDirectory(MakeTempDir()));
+        ASSERT_TRUE(ChangeDirectory(MakeTempDir()));
         dir = CurrentDirectory();  // as the system names it
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
-        SetCurrentDirectory(home);
+        ChangeDirectory(home);
         RemoveTree(dir);
     }
     std::string In(const std::string& name) const { return dir + "\\" + name; }
@@ -122,7 +121,7 @@ TEST_F(WinFiles, NamesInAnyScriptLoadAndExport) {
     Put(data, bytes);
     EXPECT_EQ(FileSize(data), 5000);
 
-    SetCurrentDirectory(home);
+    ChangeDirectory(home);
     EXPECT_EQ(Load(data), "went on, size 5000");
     EXPECT_EQ(Bytes(viewerState.fileData, viewerState.fileData + viewerState.fileSize), bytes);
     EXPECT_EQ(CurrentDirectory(), folder);  // the folder part, named in UTF-8 inside
@@ -171,12 +170,12 @@ TEST_F(WinFiles, BackslashFolderPartsBecomeTheCurrentDirectory) {
         {In("sub/inner/d.bin"), dir},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SetCurrentDirectory(dir));
+        ASSERT_TRUE(ChangeDirectory(dir));
         EXPECT_EQ(Load(c.path), "went on, size 100") << c.path;
         EXPECT_EQ(CurrentDirectory(), c.folderAfter) << c.path;
     }
     // A bare name stays where it is.
-    ASSERT_TRUE(SetCurrentDirectory(In("sub\\inner")));
+    ASSERT_TRUE(ChangeDirectory(In("sub\\inner")));
     EXPECT_EQ(Load("d.bin"), "went on, size 100");
     EXPECT_EQ(CurrentDirectory(), In("sub\\inner"));
 }

@@ -16,9 +16,6 @@
 
 #include "platform/files.h"
 
-// windows.h names its own SetCurrentDirectory (a macro for the W function).
-#undef SetCurrentDirectory
-
 namespace {
 
 std::wstring Wide(const std::string& text) {
@@ -112,7 +109,7 @@ int64_t FileSize(const std::string& path) {
     return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
-bool SetCurrentDirectory(const std::string& folder) {
+bool ChangeDirectory(const std::string& folder) {
     return !folder.empty() && SetCurrentDirectoryW(Wide(folder).c_str()) != 0;
 }
 
