@@ -59,6 +59,14 @@ public:
         (void)state;
         return false;
     }
+    // The control that has the keyboard focus (its toolkit id), or -1 when
+    // none of the program's controls has it; and giving it the focus (with
+    // its text all selected when it came there by Tab, as a user expects).
+    virtual int focusedControl() { return -1; }
+    virtual void focusControl(int id, bool byTab) {
+        (void)id;
+        (void)byTab;
+    }
     // Releases windows and images before the process ends with the code.
     virtual void shutdown(int code) = 0;
 };
@@ -76,6 +84,15 @@ const ControlModel& TkModel(int id);
 // text part): one format for every back end's published state.
 std::string TkControlStateLines(int id, const char* shownText);
 
+// The control that Tab (or Shift+Tab, backward) moves the focus to from
+// the control id: the controls that take the focus (check boxes, spin boxes,
+// text fields, buttons) in the order of the layout, row by row, going round
+// at the ends; -1 when there is none. From no control it goes to the first
+// (backward: the last).
+int TkFocusAfter(int id, bool backward);
+// The line by which automation reads the focus ("focus=<id>", -1: none).
+std::string TkFocusStateLine();
+
 // --- Reports from the back end -------------------------------------------------
 // Each queues one message for the wait (after running a bound procedure).
 
@@ -92,6 +109,9 @@ void TkUserClosed();
 void TkUserOther();
 void TkUserArrowDown(ArrowKey key);
 void TkUserArrowUp(ArrowKey key);
+// Tab or Shift+Tab in the main window: moves the focus at once (TkFocusAfter)
+// and queues nothing; the arrow keys never move it.
+void TkUserTabbed(bool backward);
 // While held (a thumb is being dragged) the wait does not return; bound
 // procedures still run at once.
 void TkHoldWait(bool held);
