@@ -536,4 +536,33 @@ TEST_F(WinFiles, PathsLongerThanTheClassicLimitWork) {
     EXPECT_EQ(Entries("\\\\?\\" + deep), (std::vector<std::string>{"data.bin", "data.bin.000"}));
 }
 
+// A file of several names is rewritten in place: every name sees the new
+// bytes, and it stays the same file with the same attributes.
+TEST_F(WinFiles, AFileWithSeveralNamesIsRewrittenInPlace) {
+    const std::string file = In("out.bin"), other = In("other.bin");
+    Put(file, {'o', 'l', 'd'});
+    ASSERT_TRUE(CreateHardLinkW(W(other).c_str(), W(file).c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(W(file).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    auto index = [](const std::string& path) {
+        HANDLE h = CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info = {};
+        GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    };
+    const uint64_t before = index(file);
+    for (size_t n : {20000u, 7u}) {  // longer, then shorter: no tail of the longer bytes stays
+        EXPECT_EQ(Save(file, Counting(n)), "saved");
+        EXPECT_EQ(Get(file), Counting(n));
+        EXPECT_EQ(Get(other), Counting(n));
+        EXPECT_EQ(index(file), before);
+    }
+    EXPECT_TRUE(GetFileAttributesW(W(file).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    // Abandoned, the bytes stay as they were.
+    EXPECT_EQ(Save(file, Counting(50), false), "abandoned");
+    EXPECT_EQ(Get(other), Counting(7));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"other.bin", "out.bin"}));
+}
+
 }  // namespace
