@@ -11,6 +11,7 @@
 // The layer's record of one control.
 struct ControlModel {
     bool exists = false;
+    std::string name;  // the program's name for it, for automation
     ControlKind kind = KindLabel;
     int x = 0, y = 0, w = 0, h = 0;
     std::string text;

@@ -178,8 +178,9 @@ std::string TkStatusText() { return L().status; }
 
 // --- Controls ---------------------------------------------------------------------
 
-void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text) {
+void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text, const char* name) {
     ControlModel m;
+    m.name = name ? name : "";
     m.exists = true;
     m.kind = kind;
     m.x = x;
