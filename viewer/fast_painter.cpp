@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "viewer/painter.h"
+#include "viewer/view_limits.h"
 
 // The cells and their patterns, named so that the painter's cache can hold them.
 namespace fast_cells {
 
 using namespace paint_colours;
-constexpr int kW = CanvasImage::kWidth;
-constexpr int kH = CanvasImage::kHeight;
+constexpr int kW = kCanvasWidth;
+constexpr int kH = kCanvasHeight;
 constexpr int kStride = CanvasImage::kStride;
 
 // A box of canvas pixels, right and bottom edges exclusive.
@@ -525,8 +526,8 @@ void FastPainter::Paint(CanvasImage& img, const PaintView& pv) {
     View v;
     v.width = pv.width;
     v.zoom = pv.zoom;
-    v.columnCount = pv.columns ? kW / (8 * pv.width) : 1;
-    v.rowLimit = !pv.align ? kH - 1 : pv.gridY == 1 ? 0 : ((kH - 1) / (pv.gridY - 1)) * pv.gridY;
+    v.columnCount = pv.columns ? kCanvasWidth / (kBitsPerByte * pv.width) : 1;
+    v.rowLimit = !pv.align ? kLastCanvasRow : pv.gridY == 1 ? 0 : (kLastCanvasRow / (pv.gridY - 1)) * pv.gridY;
     v.invert = pv.invert;
     v.displacement = pv.displacement;
     v.data = pv.data;

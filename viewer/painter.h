@@ -40,8 +40,7 @@ struct PaintView {
     SnappedSelection selection;
 };
 
-// What the controls and the state show now; sets `bytesPerRow` from the width
-// scroll bar, as every repaint does.
+// What the controls and the state show now.
 PaintView ReadPaintView();
 
 // Paints the picture straight from the rules, one box per cell and one line

@@ -5,24 +5,23 @@
 #include <string>
 
 #include "viewer/painter.h"
+#include "viewer/view_limits.h"
 
 namespace {
 
 using namespace paint_colours;
-constexpr int kW = CanvasImage::kWidth;
-constexpr int kH = CanvasImage::kHeight;
 
-// The number of columns of cells: as many as fit into the canvas's 641
-// pixels at zoom 1 with the columns check box on (0 once a row is wider than
-// 80 bytes), else 1.
-int32_t ColumnCount(const PaintView& v) { return v.columns ? 641 / (8 * v.width) : 1; }
+// The number of columns of cells: as many as fit into the canvas's width at
+// zoom 1 with the columns check box on (0 once a row is wider than 80 bytes),
+// else 1.
+int32_t ColumnCount(const PaintView& v) { return v.columns ? kCanvasWidth / (kBitsPerByte * v.width) : 1; }
 
 // The largest y at which a row of cells starts: the canvas's last pixel row,
-// or with the rows aligned to the grid the last multiple of its spacing that
-// 480 / (spacing - 1) of them reach (0 at spacing 1).
+// or with the rows aligned to the grid (480 / (spacing - 1)) x spacing, 0 at
+// spacing 1.
 int32_t RowLimit(const PaintView& v) {
-    if (!v.align) return 480;
-    return v.gridY == 1 ? 0 : (480 / (v.gridY - 1)) * v.gridY;
+    if (!v.align) return kLastCanvasRow;
+    return v.gridY == 1 ? 0 : (kLastCanvasRow / (v.gridY - 1)) * v.gridY;
 }
 
 // The value a byte position shows, and whether it lies past the data's end.
@@ -49,15 +48,15 @@ void PaintCells(CanvasImage& img, const PaintView& v) {
     const int32_t columnCount = ColumnCount(v), rowLimit = RowLimit(v);
     int64_t position = v.displacement;
     for (int32_t column = 1; column <= columnCount; column += z) {
-        const int64_t edge = int64_t{column - 1} * v.width * 8;
+        const int64_t edge = int64_t{column - 1} * v.width * kBitsPerByte;
         for (int32_t y = 0; y <= rowLimit; y += z)
             for (int32_t j = 0; j < v.width; ++j, ++position) {
                 const Shown byte = ByteAt(v, position, y);
-                for (int k = 0; k < 8; ++k) {
+                for (int k = 0; k < kBitsPerByte; ++k) {
                     const bool set = byte.value & (0x80 >> k);
                     if (!set && !byte.pastEnd) continue;
-                    const int64_t x = edge + int64_t{j} * 8 * z + k * z + v.cellShift;
-                    if (x >= kW || y >= kH) continue;  // off the canvas
+                    const int64_t x = edge + int64_t{j} * kBitsPerByte * z + k * z + v.cellShift;
+                    if (x >= kCanvasWidth || y >= kCanvasHeight) continue;  // off the canvas
                     FillBox(img, static_cast<int>(x), y, side, side, byte.pastEnd ? kBlue : kWhite);
                 }
             }
@@ -67,29 +66,29 @@ void PaintCells(CanvasImage& img, const PaintView& v) {
 // The full viewer's grid: lines from the first spacing on, green where the
 // coordinate is a multiple of the spacing squared.
 void PaintGridWithMajorLines(CanvasImage& img, const PaintView& v) {
-    for (int x = v.gridX; x <= kW; x += v.gridX)
-        DrawLine(img, x, 0, x, kH, x % (v.gridX * v.gridX) == 0 ? kGreen : kRed);
-    for (int y = v.gridY; y <= kH; y += v.gridY)
-        DrawLine(img, 0, y, kW, y, y % (v.gridY * v.gridY) == 0 ? kGreen : kRed);
+    for (int x = v.gridX; x <= kCanvasWidth; x += v.gridX)
+        DrawLine(img, x, 0, x, kCanvasHeight, x % (v.gridX * v.gridX) == 0 ? kGreen : kRed);
+    for (int y = v.gridY; y <= kCanvasHeight; y += v.gridY)
+        DrawLine(img, 0, y, kCanvasWidth, y, y % (v.gridY * v.gridY) == 0 ? kGreen : kRed);
 }
 
 // The compact viewer's grid: red lines from 0 on; before each odd-numbered
 // row line a green label, the pixel row times the width, at the right edge
 // of the first column of cells.
 void PaintGridWithRowLabels(CanvasImage& img, const PaintView& v) {
-    for (int x = 0; x <= kW; x += v.gridX) DrawLine(img, x, 0, x, kH, kRed);
+    for (int x = 0; x <= kCanvasWidth; x += v.gridX) DrawLine(img, x, 0, x, kCanvasHeight, kRed);
     int line = 1;
-    for (int y = 0; y <= kH; y += v.gridY, ++line) {
+    for (int y = 0; y <= kCanvasHeight; y += v.gridY, ++line) {
         if (line % 2 == 1)
-            DrawText(img, v.width * 8 * v.zoom, y, std::to_string(int64_t{y} * v.width), kGreen, kBlack);
-        DrawLine(img, 0, y, kW, y, kRed);
+            DrawText(img, v.width * kBitsPerByte * v.zoom, y, std::to_string(int64_t{y} * v.width), kGreen, kBlack);
+        DrawLine(img, 0, y, kCanvasWidth, y, kRed);
     }
 }
 
 }  // namespace
 
 void PaintPlain(CanvasImage& img, const PaintView& v) {
-    FillBox(img, 0, 0, kW, kH, kBlack);
+    FillBox(img, 0, 0, kCanvasWidth, kCanvasHeight, kBlack);
     if (v.hasSelection) {
         const SnappedSelection& s = v.selection;
         FillBox(img, s.selX, s.selY, s.selW, s.selH, kSelection);

@@ -6,7 +6,7 @@
 
 #include "platform/toolkit.h"
 #include "viewer/painter.h"
-#include "viewer/viewer_state.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -46,14 +46,13 @@ SnappedSelection SnapSelection(int32_t zoom) {
 }
 
 int64_t Displacement() {
-    return static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) * TkScrollPosition(Ctl(WidthScroll)) +
+    return static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) * BytesPerRow() +
            TkSpinValue(Ctl(OffsetSpin));
 }
 
 PaintView ReadPaintView() {
-    viewerState.bytesPerRow = TkScrollPosition(Ctl(WidthScroll));
     PaintView v{};
-    v.width = viewerState.bytesPerRow;
+    v.width = BytesPerRow();
     v.zoom = viewerState.zoom;
     v.displacement = Displacement();
     v.data = viewerState.fileData;

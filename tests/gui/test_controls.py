@@ -23,8 +23,9 @@ class ControlsTest(harness.GuiTest):
 
     def widen(self, app, width):
         """Sets the width from 1 with the Right key."""
-        app.key(*["Right"] * (width - 1))
-        app.wait_title(self.title_for(width, 0))
+        for w in range(2, width + 1):  # one press at a time (see test_mouse.py)
+            app.key("Right")
+            app.wait_title(self.title_for(w, 0))
 
     def test_offset_box_shows_the_number_it_holds(self):
         app = self.start()
