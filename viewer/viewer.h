@@ -2,6 +2,7 @@
 // handlers of the controls, keys, menu and canvas.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/toolkit.h"
@@ -18,6 +19,17 @@ void DispatchMessage(MessageKind kind);
 void EndViewer();
 // The whole program: start-up, loop, shutdown; returns the exit code.
 int RunViewer(const ProgramDescription& description, int argc, char** argv);
+
+// The sprite width in bytes. WidthScroll holds it; there is no copy of it.
+inline int32_t BytesPerRow() { return TkScrollPosition(Ctl(WidthScroll)); }
+
+// The main window's controls and menu, built and dispatched from their rows
+// (window_table.cpp).
+void CreateControls();
+void BuildMenu();
+// Runs the handler of the control or menu item with the toolkit id, if any.
+void DispatchControl(int id);
+void DispatchMenu(int id);
 
 // Loads the file whole as the viewer's data and resets the row scroll bar;
 // ends the program when the file exists but cannot be opened.

@@ -69,6 +69,19 @@ class SpineTest(harness.GuiTest):
         self.assertCanvas(app, harness.picture(first))
         self.assertEqual(app.scroll("RowScroll"), (0, 0, 512, 1))
 
+    def test_dropped_name_with_line_feed_loads_no_part_of_it(self):
+        # "new\nline.bin" travels as new%0Aline.bin; cut at its line feed it
+        # would load "new", a file of its own that is there too.
+        shown = bytes(range(256)) * 2
+        self.fixture("new", b"\xff" * 100)
+        odd = self.fixture("new\nline.bin", b"\x0f" * 300)
+        app = self.start(self.fixture("shown.bin", shown))
+        app.drop([odd])
+        time.sleep(0.5)  # the drop has been read; give the loop its turn
+        self.assertCanvas(app, harness.picture(shown))
+        self.assertEqual(app.scroll("RowScroll"), (0, 0, 512, 1))
+        self.assertIsNone(app.proc.poll())
+
     def test_dropped_folder_ends_with_message_and_code_1(self):
         app = self.start()
         sub = os.path.join(self.dir, "folder")
