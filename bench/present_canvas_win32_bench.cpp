@@ -35,20 +35,25 @@ const CanvasImage* Pictures() {
     return pictures.get();
 }
 
-// A shown window of the canvas's size, made once for the run.
-HWND Window() {
-    static HWND window = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VexelorPresentBench";
-        RegisterClassW(&wc);
-        RECT r = {0, 0, CanvasImage::kWidth, CanvasImage::kHeight};
+// A shown window of the canvas's size at the display scale, made once for the run.
+HWND Window(int k = 1) {
+    static HWND windows[3] = {};
+    if (!windows[k]) {
+        static const bool registered = [] {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"VexelorPresentBench";
+            return RegisterClassW(&wc) != 0;
+        }();
+        (void)registered;
+        RECT r = {0, 0, CanvasImage::kWidth * k, CanvasImage::kHeight * k};
         AdjustWindowRect(&r, WS_OVERLAPPED | WS_CAPTION, FALSE);
-        return CreateWindowW(wc.lpszClassName, L"present bench", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-    }();
-    return window;
+        windows[k] = CreateWindowW(L"VexelorPresentBench", L"present bench", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
+                                   0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    }
+    return windows[k];
 }
 
 void Pump() {
@@ -92,26 +97,35 @@ void BM_WinPresentCanvas(benchmark::State& state) {
 BENCHMARK(BM_WinPresentCanvas)->Unit(benchmark::kMillisecond);
 
 // The same followed by the message pass in which the system (under Wine, its
-// X11 driver) hands the window's new contents to the display.
+// X11 driver) hands the window's new contents to the display; at display
+// scales 1 and 2 side by side (at 2 the bitmap is made twice as large in each
+// direction, each pixel a 2 x 2 block, and copied to a window of that size).
 void BM_WinPresentCanvasAndPump(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
     const CanvasImage* pictures = Pictures();
-    HWND window = Window();
+    HWND window = Window(k);
     if (!window) {
         state.SkipWithError("no window (no display?)");
         return;
     }
     auto bitmap = std::make_unique<CanvasBitmap>();
     InitCanvasBitmap(*bitmap);
+    ScaledCanvasBitmap scaled;
     int i = 0;
     for (auto _ : state) {
         ConvertCanvas(pictures[i++ % kPictures], *bitmap);
         HDC dc = GetDC(window);
-        BlitCanvas(dc, 0, 0, *bitmap);
+        if (k == 1) {
+            BlitCanvas(dc, 0, 0, *bitmap);
+        } else {
+            ScaleCanvasBitmap(*bitmap, k, scaled);
+            BlitScaledCanvas(dc, 0, 0, scaled);
+        }
         ReleaseDC(window, dc);
         GdiFlush();
         Pump();
     }
 }
-BENCHMARK(BM_WinPresentCanvasAndPump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WinPresentCanvasAndPump)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

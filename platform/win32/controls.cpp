@@ -129,6 +129,9 @@ void Win32Backend::createControl(int id, const ControlModel& m) {
             c.arrows = child(UPDOWN_CLASSW, L"", 0, 0, m.x + m.w - kSpinArrowsWidth, m.y, kSpinArrowsWidth, m.h,
                              kArrowsBase + id);
             SendMessageW(c.arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c.window), 0);
+            // Some up-down controls take a width of their own when given a
+            // buddy: theirs is the program's, at the scale.
+            MoveWindow(c.arrows, S(m.x + m.w - kSpinArrowsWidth), S(m.y), S(kSpinArrowsWidth), S(m.h), TRUE);
             SendMessageW(c.arrows, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
             SendMessageW(c.arrows, UDM_SETPOS32, 0, 0);
             UDACCEL once = {0, 1};  // a held arrow steps by 1 however long it is held

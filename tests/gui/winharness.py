@@ -167,13 +167,13 @@ class Inspector:
 class WineSession:
     """An Xvfb, a wineserver kept up for the prefix, and the inspector."""
 
-    def __init__(self):
+    def __init__(self, screen=(1280, 1024)):
         self.inspector_exe, self.xsend = prepare()
         # One test file at a time uses the prefix: its wineserver and desktop
         # belong to this file's X server.
         self.lock = open(PREFIX + ".session", "a")
         fcntl.flock(self.lock, fcntl.LOCK_EX)
-        self.x = harness.XServer()
+        self.x = harness.XServer(*screen)
         self.env = wine_env(DISPLAY=self.x.display)
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env)

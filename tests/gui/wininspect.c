@@ -408,6 +408,8 @@ static int Answer(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    /* Places in screen pixels at any DPI, as the programs (aware of it) see them. */
+    SetProcessDPIAware();
     if (argc >= 2 && strcmp(argv[1], "serve") == 0) {
         static char line[4096];
         while (fgets(line, sizeof line, stdin)) {

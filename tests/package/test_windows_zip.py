@@ -140,7 +140,9 @@ class WindowsZipTest(unittest.TestCase):
             self.assertIsNotNone(manifest, name + ": no manifest for the process")
             text = manifest.decode("utf-8")
             self.assertIn('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', " ".join(text.split()))
-            self.assertIn(">true</dpiAware>", text)
+            # Aware of each monitor's DPI: the program scales itself, never the system.
+            self.assertIn(">true/pm</dpiAware>", text)
+            self.assertIn(">PerMonitorV2, PerMonitor</dpiAwareness>", text)
 
     def test_only_vexelor_carries_the_icon_in_every_size(self):
         res = self.program("vexelor.exe").resources()
