@@ -40,6 +40,11 @@ public:
     // Tk*User* calls below (anything that woke it and reported nothing counts
     // as an "other" message).
     virtual void waitOnce() = 0;
+    // Handles what is pending without blocking, while the program is busy:
+    // painting and the close request go through, input is dropped. Answers
+    // false when Escape was pressed meanwhile. Systems that keep painting
+    // without help may leave it as it is.
+    virtual bool pumpWhileBusy() { return true; }
     virtual std::string openFileDialog(const char* title, const std::string& defaultName, const char* patterns) = 0;
     virtual std::string saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
                                        int* chosenPattern) = 0;

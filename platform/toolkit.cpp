@@ -293,6 +293,14 @@ MessageKind TkWait() {
     return l.current.kind;
 }
 
+bool TkPumpDuringWork() {
+    Layer& l = L();
+    const bool escape = l.backend && !l.backend->pumpWhileBusy();
+    const bool closing = std::any_of(l.queue.begin(), l.queue.end(),
+                                     [](const Message& m) { return m.kind == MessageClose; });
+    return !escape && !closing;
+}
+
 int TkMessageId() { return L().current.id; }
 ControlEvent TkEventType() { return L().current.type; }
 int TkEventX() { return L().current.x; }

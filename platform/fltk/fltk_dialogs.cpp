@@ -79,6 +79,16 @@ void Closed(Fl_Widget* w, void*) {
 std::string RunFileChooser(const char* title, const std::string& start, const char* patterns, int* chosenPattern) {
     std::string path = start;
     if (path.empty() || path[0] != kPathSeparator) path = CurrentDirectory() + kPathSeparator + path;
+    // The chooser keeps paths in buffers of FL_PATH_MAX bytes and would cut a
+    // longer one anywhere: it opens in the nearest folder that fits, with
+    // room for the proposed name.
+    if (path.size() >= FL_PATH_MAX - 1) {
+        const size_t cut = path.rfind(kPathSeparator);
+        std::string name = path.substr(cut + 1);
+        if (name.size() > FL_PATH_MAX / 4) name.clear();
+        const std::string folder = DialogStartFolder(path.substr(0, cut), FL_PATH_MAX - 2 - name.size());
+        path = folder + (folder.empty() || folder.back() == kPathSeparator ? "" : "/") + name;
+    }
     const std::string filter = ChooserFilter(patterns);
     Fl_File_Chooser chooser(path.c_str(), filter.c_str(), Fl_File_Chooser::CREATE, title);
     chooser.preview(0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/win32/win32_text.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::wstring FilterOf(const char* patterns) {
 
 constexpr DWORD kPathChars = 32768;
 
+
 std::string RunFileDialog(HWND owner, const char* title, const std::string& start, const char* patterns,
                           int* chosenPattern, bool save) {
     // The start splits into the folder the dialog opens in and the name it proposes.
@@ -34,6 +36,10 @@ std::string RunFileDialog(HWND owner, const char* title, const std::string& star
         folder.assign(n, L'\0');
         folder.resize(n ? GetCurrentDirectoryW(n, &folder[0]) : 0);
     }
+    // The dialogs take a folder of a limited length only (some end the
+    // program over a longer one): the nearest one above it that fits.
+    // (UTF-8 takes at least as many bytes as UTF-16 takes units.)
+    folder = Utf8ToWide(DialogStartFolder(WideToUtf8(folder), kLongestDialogFolder));
     const std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
     std::vector<wchar_t> file(kPathChars, L'\0');
     name.copy(file.data(), std::min<size_t>(name.size(), kPathChars - 1));

@@ -11,6 +11,7 @@
 
 #include "app/full_viewer.h"
 #include "platform/files.h"
+#include "platform/read_in_pieces.h"
 #include "tests/support/canvas_check.h"
 #include "tests/support/test_backend.h"
 #include "viewer/viewer.h"
@@ -58,6 +59,56 @@ TEST_F(OpenDataFileTest, RowScrollRangeFollowsTheSize) {
         EXPECT_EQ(TkScrollPage(Ctl(RowScroll)), c.page);
         TkSetScrollPosition(Ctl(RowScroll), 1 << 30);
         EXPECT_EQ(TkScrollPosition(Ctl(RowScroll)), c.highest) << c.size;
+    }
+}
+
+// A file of several pieces: each pause between them shows how far the load
+// is and keeps the window answering; the bytes arrive whole.
+TEST_F(OpenDataFileTest, LargeFileShowsProgressBetweenPieces) {
+    const std::string path = dir + "/large.bin";
+    std::vector<uint8_t> bytes(static_cast<size_t>(kReadPiece * 2 + 1000));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 >> 7);
+    WriteFile(path, bytes);
+    TestBackend& b = CurrentTestBackend();
+    int pumps = 0;
+    b.onBusyPump = [&] { return ++pumps > 0; };
+    b.titles.clear();
+    OpenDataFile(path);
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(b.titles, (std::vector<std::string>{"Vexelor, loading 49% (Esc stops)",
+                                                  "Vexelor, loading 99% (Esc stops)"}));
+    ASSERT_EQ(viewerState.fileSize, static_cast<int32_t>(bytes.size()));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), viewerState.fileData));
+    EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), static_cast<int>(bytes.size()));
+}
+
+// Escape during the load, or the close box: the load stops, and the view is
+// left empty, as for a file that is not there (the width keeps its value).
+TEST_F(OpenDataFileTest, StoppedLoadLeavesTheViewEmpty) {
+    const std::string large = Sparse("large.bin", kReadPiece * 3);
+    for (bool closeBox : {false, true}) {
+        OpenDataFile(Fixture("small.bin", 5000));
+        TkSetScrollPosition(Ctl(WidthScroll), 8);
+        OnWidthScroll();
+        TestBackend& b = CurrentTestBackend();
+        int pumps = 0;
+        b.onBusyPump = [&] {
+            if (++pumps < 2) return true;
+            if (closeBox) TkUserClosed();
+            return closeBox;  // Escape answers stop
+        };
+        OpenDataFile(large);
+        EXPECT_EQ(pumps, 2);
+        EXPECT_EQ(viewerState.fileData, nullptr);
+        EXPECT_EQ(viewerState.fileSize, 0);
+        EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), 0);
+        EXPECT_EQ(TkScrollPage(Ctl(RowScroll)), 0);
+        EXPECT_EQ(TkScrollPosition(Ctl(WidthScroll)), 8);
+        EXPECT_EQ(TkMessagePending(), closeBox);  // the close request still reaches the loop
+        if (closeBox) {
+            EXPECT_EQ(TkWait(), MessageClose);
+        }
+        b.onBusyPump = nullptr;
     }
 }
 

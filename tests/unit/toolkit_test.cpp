@@ -210,6 +210,28 @@ TEST_F(ToolkitTest, DropWithNoUsablePathWakesTheWaitOnly) {
     EXPECT_EQ(TkDroppedPaths(), "/tmp/a.bin\n/tmp/b.bin");
 }
 
+// The pump of a long task answers stop for Escape and for a close request;
+// the close request stays queued for the wait.
+TEST_F(ToolkitTest, PumpDuringWorkStopsForEscapeOrClose) {
+    struct System : TestBackend {
+        bool escape = false, close = false;
+        bool pumpWhileBusy() override {
+            if (close) TkUserClosed();
+            return !escape;
+        }
+    } system;
+    TkSetBackend(&system);
+    EXPECT_TRUE(TkPumpDuringWork());
+    EXPECT_FALSE(TkMessagePending());
+    system.escape = true;
+    EXPECT_FALSE(TkPumpDuringWork());
+    system.escape = false;
+    system.close = true;
+    EXPECT_FALSE(TkPumpDuringWork());
+    EXPECT_EQ(TkWait(), MessageClose);
+    TkSetBackend(&backend);
+}
+
 TEST(DropText, DecodesUrisAndPlainPaths) {
     struct Case {
         const char* in;
