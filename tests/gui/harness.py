@@ -5,6 +5,20 @@ and reads back what a user would see: the window title, the canvas pixels,
 the texts the window publishes in its _VEXELOR_STATE property (status bar,
 menu item states and places, control texts), and the files written.
 
+One scenario, both programs' builds. A test script is written once and runs
+against the Linux build (CTest label gui) and, with VEXELOR_GUI_PLATFORM=
+windows, against the .exe under Wine (label wingui, winharness.py). To add
+a scenario for both:
+  - put a test_*.py here whose classes derive from harness.GuiTest and whose
+    main is harness.main(); both CMake lists pick it up by its name;
+  - act and read through the App methods (click_control, menu, key,
+    type_into, answer_file_dialog, answer_yes_no, state, scroll, spin,
+    checked, ...): each platform's App does them its own way;
+  - name data files to the program with self.program_path(host_path);
+  - a check that only one build can make goes in a small block under
+    `if harness.WINDOWS:` (or `if not harness.WINDOWS:`); a check that cannot
+    hold on one platform is skipped there with unittest.skipIf and a reason.
+
 Python standard library only; xdotool, ImageMagick's import and xprop do
 the X work, tests/gui/xsend.c sends drops and close requests.
 """
@@ -18,6 +32,10 @@ import sys
 import tempfile
 import time
 import unittest
+
+# "linux" (the FLTK build) or "windows" (the .exe under Wine).
+PLATFORM = os.environ.get("VEXELOR_GUI_PLATFORM", "linux")
+WINDOWS = PLATFORM == "windows"
 
 VEXELOR = os.environ.get("VEXELOR_BIN", "vexelor")
 VEXELOR_JPEG = os.environ.get("VEXELOR_JPEG_BIN", "vexelor-jpeg")
@@ -250,12 +268,30 @@ class App:
         """(position, minimum, maximum, page) of a scroll bar."""
         return tuple(int(v) for v in self.state()["scroll:%d" % self.ids[name]].split(","))
 
+    def thumb_position(self, name):
+        """Where a scroll bar's thumb stands, also while it is being dragged."""
+        return self.scroll(name)[0]
+
+    def spin(self, name):
+        """(value, minimum, maximum) of a spin box, as the program holds them."""
+        return tuple(int(v) for v in self.state()["spin:%d" % self.ids[name]].split(","))
+
+    def checked(self, name):
+        return self.state().get("check:%d" % self.ids[name]) == "1"
+
     def menu_enabled(self, path):
         return self.state().get("menu:" + path) == "on"
+
+    def running(self):
+        return self.proc.poll() is None
 
     def origin(self):
         gx, gy, _, _ = self.x.geometry(self.wid)
         return gx, gy
+
+    def inner_size(self):
+        """(w, h) of the window's inner area: menu bar, controls and status bar."""
+        return self.x.geometry(self.wid)[2:]
 
     def canvas(self):
         """The canvas as 641 x 481 RGB bytes, as the screen shows it."""
@@ -322,6 +358,16 @@ class App:
     def click_control(self, name, dx=None, dy=None, button=1):
         self.click(*self.point_in_control(name, dx, dy), button=button)
 
+    SPIN_ARROW_DX = 72  # where a spin box's arrow buttons stand, from its left
+
+    def click_spin_arrow(self, name, up):
+        """Clicks the upper or lower arrow button of a spin box."""
+        self.click_control(name, dx=self.SPIN_ARROW_DX, dy=4 if up else 15)
+
+    def toggle(self, name):
+        """Clicks a check box on its box."""
+        self.click_control(name, dx=8)
+
     def drag(self, points, button=1, pause=0.05):
         """Presses at the first window point, moves through the rest, releases at the last."""
         self.move(*points[0])
@@ -362,11 +408,15 @@ class App:
         time.sleep(seconds)
         self.x.run("xdotool", "keyup", key)
 
+    def select_all(self):
+        """Selects the whole text of the text control that has the keyboard."""
+        self.x.key("ctrl+a")
+
     def type_into(self, name, text, select_all=True):
         """Clicks into a text control, replaces (or extends) its text by typing."""
         self.click_control(name, dx=10)
         if select_all:
-            self.x.key("ctrl+a")
+            self.select_all()
         self.x.type(text)
 
     def drop(self, paths, wx=300, wy=200):
@@ -396,28 +446,72 @@ class App:
         """Waits for a dialog window (by title) and returns its id."""
         return self.x.find_window(title_regex, timeout)
 
-    def answer_file_dialog(self, title_regex, name):
-        """Types a base name into a file chooser and accepts it with Return."""
+    def dialog_gone(self, wid, timeout=10.0):
+        wait_until(lambda: self.x.window_gone(wid), timeout, what="the dialog to close")
+
+    def answer_yes_no(self, title_regex, yes):
+        """Clicks "Yes" or "No" in a question window: the buttons left and
+        right of the middle, in the row below the text."""
         wid = self.dialog(title_regex)
         gx, gy, w, h = self.x.geometry(wid)
-        self.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
-        time.sleep(0.2)
+        self.x.run("xdotool", "mousemove", str(gx + w // 2 + (-50 if yes else 50)), str(gy + 67))
+        time.sleep(0.1)
+        self.x.run("xdotool", "click", "1")
+        self.dialog_gone(wid)
+        return wid
+
+    def answer_save_dialog(self, title_regex, name, pattern=1, proposed=""):
+        """Puts the base name in place of the proposed one at the end of the
+        chooser's filename field and accepts it. The field must stay an
+        absolute path while typing: a relative one is expanded under the
+        cursor and the keys that follow land in the middle of it. Only the
+        first file type (pattern 1) is chosen here."""
+        if pattern != 1:
+            raise AssertionError("the chooser's file-type choice is not driven here")
+        wid = self.focus_dialog(title_regex)
+        self.x.key("End", *(["BackSpace"] * len(proposed)))
+        self.x.type(name)
+        self.x.key("Delete", "Return")  # Delete drops what completion offered
+        return wid
+
+    def answer_file_dialog(self, title_regex, name):
+        """Types a base name into an open-file chooser and accepts it with Return."""
+        wid = self.focus_dialog(title_regex)
         self.x.key("ctrl+a")
         self.x.type(name)
         self.x.key("Delete", "Return")
         return wid
 
     def press_in_dialog(self, title_regex, *keys):
-        wid = self.dialog(title_regex)
-        gx, gy, w, h = self.x.geometry(wid)
-        self.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
-        time.sleep(0.1)
+        wid = self.focus_dialog(title_regex)
         self.x.key(*keys)
         return wid
 
+    def focus_dialog(self, title_regex):
+        """Waits for the dialog, puts the pointer on it and gives it the
+        keyboard. Without a window manager the keyboard may stay with the main
+        window after a click there, and keys typed then are lost."""
+        wid = self.dialog(title_regex)
+        gx, gy, w, h = self.x.geometry(wid)
+        self.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
+        self.x.run("xdotool", "windowfocus", "--sync", wid)
+        time.sleep(0.2)
+        return wid
 
-class GuiTest(unittest.TestCase):
-    """Base class: one X server for the whole test class, a fresh folder per test."""
+    def type_in_dialog(self, title_regex, text, *keys):
+        """Types the text in place of the text of the dialog's focused field, then the keys."""
+        wid = self.focus_dialog(title_regex)
+        self.x.key("ctrl+a")
+        self.x.type(text)
+        if keys:
+            self.x.key(*keys)
+        return wid
+
+
+class XGuiTest(unittest.TestCase):
+    """Base class of the Linux build's tests: one X server for the whole test
+    class, a fresh folder per test. Tests derive from GuiTest, which is this
+    class or, under Wine, winharness.WinGuiTest."""
 
     binary = VEXELOR
 
@@ -449,11 +543,27 @@ class GuiTest(unittest.TestCase):
         self.apps.append(app)
         return app
 
+    def program_path(self, path):
+        """The name by which the program under test knows a host path."""
+        return path
+
+    def windows(self, title_regex):
+        """The visible top-level windows whose titles match."""
+        return self.x.windows(title_regex)
+
     def fixture(self, name, data):
         path = os.path.join(self.dir, name)
         with open(path, "wb") as f:
             f.write(data)
         return path
+
+
+GuiTest = XGuiTest
+
+if WINDOWS:  # the same scenarios, driven under Wine
+    import winharness
+    GuiTest = winharness.WinGuiTest
+    VEXELOR, VEXELOR_JPEG = winharness.VEXELOR_EXE, winharness.VEXELOR_JPEG_EXE
 
 
 def main():

@@ -1,5 +1,5 @@
-""""Save image.." in the real program: the file is the canvas as the screen
-shows it, and saving over it again asks first."""
+""""Save image..": the file is the canvas as the screen shows it, named as
+typed with the file type chosen, and saving over a file asks first."""
 
 import os
 import struct
@@ -7,8 +7,9 @@ import time
 import zlib
 
 import harness
+import save_dialogs
 from harness import CANVAS_W, CANVAS_H, wait_until
-from save_dialogs import answer_save_dialog, answer_yes, focus_dialog
+from save_dialogs import PNG_DIALOG, SECOND_TYPE_REASON, file_bytes, question, save_dialog
 
 
 def read_png(path):
@@ -41,8 +42,6 @@ def read_png(path):
         rows.append(row[1:])
     return types, header, b"".join(rows)
 
-
-
 def assert_png_of_screen(test, path, screen):
     """Checks that the file is a 641 x 481 8-bit RGB PNG of IHDR, IDAT and
     IEND chunks only, whose pixels are the screen's."""
@@ -58,7 +57,7 @@ class SaveImageTest(harness.GuiTest):
 
     def start_on_sprites(self):
         data = bytes((i * 7919 >> 3 ^ i) & 0xFF for i in range(6000))
-        app = self.start(self.fixture("sprites.bin", data))
+        app = self.start(self.program_path(self.fixture("sprites.bin", data)))
         for _ in range(3):  # width 4
             app.click_control("WidthScroll", dx=632)
         app.wait_title("Vexelor, sprsize:4 disp:0 zoom:1")
@@ -66,14 +65,14 @@ class SaveImageTest(harness.GuiTest):
 
     def save_as(self, app, name, proposed=""):
         app.menu("Project/Save image..")
-        answer_save_dialog(app, "^Save PNG Image AS", name, proposed)
+        save_dialog(self, app, PNG_DIALOG, name, 1, proposed)
 
     def assertPngOfScreen(self, path, screen):
         assert_png_of_screen(self, path, screen)
 
     def test_saved_file_is_the_canvas_on_screen(self):
         app = self.start_on_sprites()
-        app.click_control("GridCheck")
+        app.toggle("GridCheck")
         app.menu("x2")
         app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:2")
         screen = app.wait_idle()
@@ -88,8 +87,7 @@ class SaveImageTest(harness.GuiTest):
         first = app.wait_idle()
         self.save_as(app, "shot")
         path = os.path.join(self.dir, "shot.png")
-        wait_until(lambda: os.path.exists(path), what="shot.png")
-        before = open(path, "rb").read()
+        before = file_bytes(path)
 
         app.menu("x8")
         app.wait_title("Vexelor, sprsize:4 disp:0 zoom:8")
@@ -98,18 +96,82 @@ class SaveImageTest(harness.GuiTest):
 
         # No (Escape) keeps the file as it was.
         self.save_as(app, "shot", proposed="shot.png")
-        question = focus_dialog(app, "^CanvasGadget$")
-        self.x.key("Escape")
-        wait_until(lambda: self.x.window_gone(question), what="the question to close")
+        box = app.press_in_dialog("^CanvasGadget$", "Escape")
+        app.dialog_gone(box)
         time.sleep(0.5)
-        self.assertEqual(open(path, "rb").read(), before)
+        self.assertEqual(file_bytes(path), before)
 
         # Yes replaces it with the canvas as it is now.
         self.save_as(app, "shot", proposed="shot.png")
-        answer_yes(app, "^CanvasGadget$")
-        wait_until(lambda: open(path, "rb").read() != before, what="the file to be replaced")
+        question(self, app, "CanvasGadget", path, yes=True)
+        wait_until(lambda: file_bytes(path) != before, what="the file to be replaced")
+        time.sleep(0.2)
         self.assertPngOfScreen(path, second)
         self.assertEqual(sorted(os.listdir(self.dir)), ["shot.png", "sprites.bin"])
+
+    def test_names_file_types_and_the_overwrite_question(self):
+        app = self.start_on_sprites()
+        app.toggle("GridCheck")
+        app.menu("x2")
+        app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:2")
+        screen = app.wait_idle()
+        # Typed name, chosen file type -> the file written.
+        cases = [("shot", 1, "shot.png"), ("pic.png", 1, "pic.png.png"), ("plain", 2, "plain")]
+        proposed = ""  # the command line does not name the files
+        for name, pattern, written in cases:
+            with self.subTest(name=name, pattern=pattern):
+                if pattern == 2 and not harness.WINDOWS:
+                    self.skipTest(SECOND_TYPE_REASON)
+                app.menu("Project/Save image..")
+                save_dialog(self, app, PNG_DIALOG, name, pattern, proposed)
+                path = os.path.join(self.dir, written)
+                wait_until(lambda: os.path.exists(path), what=written)
+                time.sleep(0.2)
+                self.assertPngOfScreen(path, screen)
+                proposed = written
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         sorted(["pic.png.png", "shot.png", "sprites.bin"] + (["plain"] if harness.WINDOWS else [])))
+
+        # Saving over shot.png asks first: No keeps it, Yes replaces it.
+        path = os.path.join(self.dir, "shot.png")
+        before = file_bytes(path)
+        app.menu("x8")
+        app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:8")
+        second = app.wait_idle()
+        self.assertNotEqual(second, screen)
+        app.menu("Project/Save image..")
+        save_dialog(self, app, PNG_DIALOG, "shot", 1, proposed)
+        question(self, app, "CanvasGadget", path, yes=False)
+        time.sleep(0.3)
+        self.assertEqual(file_bytes(path), before)
+        app.menu("Project/Save image..")
+        save_dialog(self, app, PNG_DIALOG, "shot", 1, "shot.png")  # No kept the name
+        question(self, app, "CanvasGadget", path, yes=True)
+        wait_until(lambda: file_bytes(path) != before, what="the file to be replaced")
+        time.sleep(0.2)
+        self.assertPngOfScreen(path, second)
+        # An empty file in the way is asked about too.
+        empty = self.fixture("empty.png", b"")
+        app.menu("Project/Save image..")
+        save_dialog(self, app, PNG_DIALOG, "empty", 1, "shot.png")
+        question(self, app, "CanvasGadget", empty, yes=False)
+        self.assertEqual(file_bytes(empty), b"")
+        # A cancelled dialog writes nothing and forgets the name.
+        app.menu("Project/Save image..")
+        dialog = app.press_in_dialog(PNG_DIALOG, "Escape")
+        app.dialog_gone(dialog)
+        app.menu("Project/Save image..")
+        dialog = app.dialog(PNG_DIALOG)
+        if harness.WINDOWS:  # the name box, as Win32 shows it
+            app.wait_focus_in(dialog)
+            self.assertEqual(app.inspect("text", dialog, save_dialogs.NAME_FIELD), "")
+        dialog = app.press_in_dialog(PNG_DIALOG, "Escape")
+        app.dialog_gone(dialog)
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         sorted(["empty.png", "pic.png.png", "shot.png", "sprites.bin"] +
+                                (["plain"] if harness.WINDOWS else [])))
+        self.assertEqual(app.title(), "Vexelor, sprsize:4, grid:8x8 disp:0 zoom:8")
+        self.assertTrue(app.running())
 
 
 if __name__ == "__main__":

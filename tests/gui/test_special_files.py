@@ -27,8 +27,8 @@ class SpecialFilesTest(harness.GuiTest):
         app.menu("x2")
         app.wait_title(self.title_for(1, zoom=2))
         self.assertIsNone(harness.first_difference(app.wait_idle(), harness.picture(b"", zoom=2)))
-        self.assertEqual(self.x.windows("^Information$"), [])
-        self.assertIsNone(app.proc.poll())
+        self.assertEqual(self.windows("^Information$"), [])
+        self.assertTrue(app.running())
 
     def test_pipe_chosen_in_open(self):
         os.mkfifo(os.path.join(self.dir, "pipe"))
@@ -43,7 +43,7 @@ class SpecialFilesTest(harness.GuiTest):
         for path in (fifo, "/dev/zero"):
             with self.subTest(path=path):
                 app = self.start_widened()
-                app.drop([path])
+                app.drop([path])  # the host name: the drop comes through the X server
                 self.assertStillAnswers(app)
                 app.request_close()
                 self.assertEqual(app.wait_exit(), 0)

@@ -260,12 +260,17 @@ class WinApp(harness.App):
         """(position, minimum, maximum, page) of a scroll bar control."""
         return tuple(int(v) for v in self.inspect("scroll", self.hwnd, CONTROL + self.ids[name]).split(",")[:4])
 
-    def checked(self, name):
-        return self.inspect("check", self.hwnd, CONTROL + self.ids[name]) == "1"
+    def thumb_position(self, name):
+        """The scroll bar control's track position: where the thumb is shown while dragged."""
+        return int(self.inspect("scroll", self.hwnd, CONTROL + self.ids[name]).split(",")[4])
 
-    def spin(self, name):
-        """(value, minimum, maximum) of a spin box, as the program holds them."""
-        return tuple(int(v) for v in self.state()["spin:%d" % self.ids[name]].split(","))
+    def message_text(self, hwnd):
+        """The text of a message box: its static with id 0xFFFF."""
+        return [c["text"] for c in self.session.inspector.children(hwnd) if c["id"] == 0xFFFF][0]
+
+    def checked(self, name):
+        """Whether the check box control shows its mark."""
+        return self.inspect("check", self.hwnd, CONTROL + self.ids[name]) == "1"
 
     def updown(self, name):
         """(position, minimum, maximum) of a spin box's up-down control."""
@@ -303,9 +308,6 @@ class WinApp(harness.App):
         x, y = self.canvas_origin
         return self.x.grab(x, y, CANVAS_W, CANVAS_H)
 
-    def running(self):
-        return self.proc.poll() is None
-
     # --- acting --------------------------------------------------------------
 
     def screen_point(self, x, y):
@@ -341,12 +343,10 @@ class WinApp(harness.App):
             self.x.run("xdotool", "keyup", k)
             time.sleep(0.03)
 
-    def type_into(self, name, text, select_all=True):
-        """Clicks into a text control, replaces (or extends) its text by typing."""
-        self.click_control(name, dx=10)
-        if select_all:
-            self.x.key("Home", "shift+End")
-        self.x.type(text)
+    SPIN_ARROW_DX = 74
+
+    def select_all(self):
+        self.x.key("Home", "shift+End")
 
     def drop(self, paths, wx=300, wy=200):
         """Drops files on the window (X, Y relative to its X window, frame included)."""
@@ -383,10 +383,29 @@ class WinApp(harness.App):
         self.x.key(*keys)
         return hwnd
 
+    def answer_save_dialog(self, title_regex, name, pattern=1, proposed=""):
+        """Picks the file type (1 the first) in the save dialog, types the
+        name into its name box and accepts."""
+        dialog = self.dialog(title_regex)
+        self.wait_focus_in(dialog)
+        if pattern == 2:
+            self.x.key("alt+t", "Down")
+        self.x.key("alt+n", "Home", "shift+End")
+        self.x.type(name)
+        self.x.key("Return")
+        self.dialog_gone(dialog)
+        return dialog
+
+    def answer_file_dialog(self, title_regex, name):
+        """Types a name into the open-file dialog's name box and accepts it."""
+        return self.type_in_dialog(title_regex, name, "Return")
+
     def type_in_dialog(self, title_regex, text, *keys):
-        """Waits for a dialog to have the keyboard, types the text, then the keys."""
+        """Waits for a dialog to have the keyboard, types the text in place of
+        its focused field's text, then the keys."""
         hwnd = self.dialog(title_regex)
         self.wait_focus_in(hwnd)
+        self.select_all()
         self.x.type(text)
         if keys:
             self.x.key(*keys)
@@ -415,7 +434,7 @@ class WinApp(harness.App):
         return hwnd
 
 
-class WinGuiTest(harness.GuiTest):
+class WinGuiTest(harness.XGuiTest):
     """Base class: one X server and Wine session for the whole test class, a
     fresh folder per test."""
 
@@ -429,6 +448,12 @@ class WinGuiTest(harness.GuiTest):
     @classmethod
     def tearDownClass(cls):
         cls.session.stop()
+
+    def program_path(self, path):
+        return winpath(path)
+
+    def windows(self, title_regex):
+        return self.session.windows(title_regex)
 
     def start(self, *args, binary=None, cwd=None):
         app = WinApp(self.session, binary or self.binary, args, cwd=cwd or self.dir)
