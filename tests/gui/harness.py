@@ -234,6 +234,7 @@ class App:
     def __init__(self, x, binary=VEXELOR, args=(), cwd=None, title="^Vexelor"):
         self.x = x
         self.compact = os.path.basename(binary) == os.path.basename(VEXELOR_JPEG)
+        self.xsend = XSEND
         self.ids = IDS_COMPACT if self.compact else IDS_FULL
         self.home = tempfile.mkdtemp(prefix="vexelor-home-")
         self.cwd = cwd or self.home
@@ -392,10 +393,14 @@ class App:
         if not box:
             raise AssertionError("no menu " + top)
         bx, by, bw, bh = (int(v) for v in box.split(","))
-        self.click(bx + bw // 2, by + bh // 2)
+        self.click_menu_bar(bx + bw // 2, by + bh // 2)
         if item:
             time.sleep(0.3)  # let the drop-down open
             self.x.key(*(["Down"] * (PROJECT_ITEMS.index(item) + 1) + ["Return"]))
+
+    def click_menu_bar(self, x, y):
+        """Clicks a point of the menu bar as its places are published: in the window's inner area."""
+        self.click(x, y)
 
     def key(self, *keys):
         """Types keys into the window: the pointer is moved over it first."""
@@ -420,15 +425,15 @@ class App:
         self.x.type(text)
 
     def drop(self, paths, wx=300, wy=200):
-        """Drops files on the window at a window point."""
-        r = subprocess.run([XSEND, "drop", self.wid, str(wx), str(wy)] + list(paths), env=self.x.env,
+        """Drops files on the window at a point of its X window."""
+        r = subprocess.run([self.xsend, "drop", self.wid, str(wx), str(wy)] + list(paths), env=self.x.env,
                            capture_output=True, timeout=30)
         if r.returncode != 0:
             raise RuntimeError("drop failed: " + r.stderr.decode(errors="replace"))
 
     def request_close(self):
         """The close box: the window manager's close request."""
-        subprocess.run([XSEND, "close", self.wid], env=self.x.env, check=True, timeout=30)
+        subprocess.run([self.xsend, "close", self.wid], env=self.x.env, check=True, timeout=30)
 
     def wait_exit(self, timeout=10.0):
         return self.proc.wait(timeout)

@@ -3,6 +3,7 @@ overwrite question with the checks that go with them, and reading the files
 written. The dialogs themselves are driven by each platform's App."""
 
 import os
+import time
 
 import harness
 from harness import wait_until
@@ -43,5 +44,23 @@ def question(test, app, title, path, yes):
     app.answer_yes_no("^%s$" % title, yes)
 
 
-# The file-type list is chosen from the keyboard in the Win32 dialog only.
-SECOND_TYPE_REASON = "choosing the second file type is driven in the Win32 dialog only"
+def save_cases(test, app, title, cases, proposed, check):
+    """Saves the image once a case (typed name, file type, file written),
+    each through "Project/Save image.." and the dialog, and checks each file
+    with check(path). The second file type is chosen on the Win32 dialog
+    only: the Linux chooser's file-type choice is not driven. Returns the
+    files written and the name the dialog will propose next."""
+    written = []
+    for name, pattern, path in cases:
+        with test.subTest(name=name, pattern=pattern):
+            if pattern == 2 and not harness.WINDOWS:
+                test.skipTest("choosing the second file type is driven in the Win32 dialog only")
+            app.menu("Project/Save image..")
+            save_dialog(test, app, title, name, pattern, proposed)
+            full = os.path.join(test.dir, path)
+            wait_until(lambda: os.path.exists(full), what=path)  # appears by a rename once complete
+            time.sleep(0.2)
+            check(full)
+            written.append(path)
+            proposed = path
+    return written, proposed

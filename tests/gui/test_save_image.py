@@ -9,7 +9,7 @@ import zlib
 import harness
 import save_dialogs
 from harness import CANVAS_W, CANVAS_H, wait_until
-from save_dialogs import PNG_DIALOG, SECOND_TYPE_REASON, file_bytes, question, save_dialog
+from save_dialogs import PNG_DIALOG, file_bytes, question, save_cases, save_dialog
 
 
 def read_png(path):
@@ -70,6 +70,14 @@ class SaveImageTest(harness.GuiTest):
     def assertPngOfScreen(self, path, screen):
         assert_png_of_screen(self, path, screen)
 
+    def zoom_to_8(self, app, title, shown):
+        """Chooses "x8" and returns the canvas then shown, which differs."""
+        app.menu("x8")
+        app.wait_title(title)
+        second = app.wait_idle()
+        self.assertNotEqual(second, shown)
+        return second
+
     def test_saved_file_is_the_canvas_on_screen(self):
         app = self.start_on_sprites()
         app.toggle("GridCheck")
@@ -88,11 +96,7 @@ class SaveImageTest(harness.GuiTest):
         self.save_as(app, "shot")
         path = os.path.join(self.dir, "shot.png")
         before = file_bytes(path)
-
-        app.menu("x8")
-        app.wait_title("Vexelor, sprsize:4 disp:0 zoom:8")
-        second = app.wait_idle()
-        self.assertNotEqual(first, second)
+        second = self.zoom_to_8(app, "Vexelor, sprsize:4 disp:0 zoom:8", first)
 
         # No (Escape) keeps the file as it was.
         self.save_as(app, "shot", proposed="shot.png")
@@ -117,28 +121,15 @@ class SaveImageTest(harness.GuiTest):
         screen = app.wait_idle()
         # Typed name, chosen file type -> the file written.
         cases = [("shot", 1, "shot.png"), ("pic.png", 1, "pic.png.png"), ("plain", 2, "plain")]
-        proposed = ""  # the command line does not name the files
-        for name, pattern, written in cases:
-            with self.subTest(name=name, pattern=pattern):
-                if pattern == 2 and not harness.WINDOWS:
-                    self.skipTest(SECOND_TYPE_REASON)
-                app.menu("Project/Save image..")
-                save_dialog(self, app, PNG_DIALOG, name, pattern, proposed)
-                path = os.path.join(self.dir, written)
-                wait_until(lambda: os.path.exists(path), what=written)
-                time.sleep(0.2)
-                self.assertPngOfScreen(path, screen)
-                proposed = written
-        self.assertEqual(sorted(os.listdir(self.dir)),
-                         sorted(["pic.png.png", "shot.png", "sprites.bin"] + (["plain"] if harness.WINDOWS else [])))
+        # The command line does not name the files: nothing is proposed at first.
+        written, proposed = save_cases(self, app, PNG_DIALOG, cases, "",
+                                       lambda path: self.assertPngOfScreen(path, screen))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(written + ["sprites.bin"]))
 
         # Saving over shot.png asks first: No keeps it, Yes replaces it.
         path = os.path.join(self.dir, "shot.png")
         before = file_bytes(path)
-        app.menu("x8")
-        app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:8")
-        second = app.wait_idle()
-        self.assertNotEqual(second, screen)
+        second = self.zoom_to_8(app, "Vexelor, sprsize:4, grid:8x8 disp:0 zoom:8", screen)
         app.menu("Project/Save image..")
         save_dialog(self, app, PNG_DIALOG, "shot", 1, proposed)
         question(self, app, "CanvasGadget", path, yes=False)
@@ -167,9 +158,7 @@ class SaveImageTest(harness.GuiTest):
             self.assertEqual(app.inspect("text", dialog, save_dialogs.NAME_FIELD), "")
         dialog = app.press_in_dialog(PNG_DIALOG, "Escape")
         app.dialog_gone(dialog)
-        self.assertEqual(sorted(os.listdir(self.dir)),
-                         sorted(["empty.png", "pic.png.png", "shot.png", "sprites.bin"] +
-                                (["plain"] if harness.WINDOWS else [])))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(written + ["empty.png", "sprites.bin"]))
         self.assertEqual(app.title(), "Vexelor, sprsize:4, grid:8x8 disp:0 zoom:8")
         self.assertTrue(app.running())
 

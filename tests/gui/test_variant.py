@@ -12,7 +12,7 @@ import time
 
 import harness
 from harness import CANVAS_H, CANVAS_W, MENU_HEIGHT, PLACES, picture, wait_until
-from save_dialogs import JPG_DIALOG, SECOND_TYPE_REASON, save_dialog
+from save_dialogs import JPG_DIALOG, save_cases, save_dialog
 
 TITLE = "Vexelor, sprsize:1 disp:0 zoom:1"
 RED, GREEN = (255, 0, 0), (0, 255, 0)
@@ -268,19 +268,9 @@ class VariantTest(harness.GuiTest):
         app = self.start_on_rom()
         shown = app.wait_idle()
         cases = [("game.rom", 1, "game.rom.jpg"), ("pic.jpg", 1, "pic.jpg.jpg"), ("pic", 2, "pic")]
-        proposed = "game.rom"
-        for name, pattern, written in cases:
-            with self.subTest(name=name, pattern=pattern):
-                if pattern == 2 and not harness.WINDOWS:
-                    self.skipTest(SECOND_TYPE_REASON)
-                app.menu("Project/Save image..")
-                save_dialog(self, app, JPG_DIALOG, name, pattern, proposed)
-                path = os.path.join(self.dir, written)
-                wait_until(lambda: os.path.exists(path), what=written)  # appears by a rename once complete
-                self.assertJfifOf(path, shown)
-                proposed = written
-        self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["game.rom", "game.rom.jpg"] + (["pic"] if harness.WINDOWS else []) + ["pic.jpg.jpg"])
+        written, proposed = save_cases(self, app, JPG_DIALOG, cases, "game.rom",
+                                       lambda path: self.assertJfifOf(path, shown))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(written + ["game.rom"]))
         # Over an existing file the question comes; No keeps the file.
         name, pattern, written = ("pic", 2, "pic") if harness.WINDOWS else ("pic.jpg", 1, "pic.jpg.jpg")
         pic = os.path.join(self.dir, written)

@@ -1,5 +1,9 @@
 """Drives the Windows programs (vexelor.exe, vexelor-jpeg.exe) under Wine in
-an X server of the test's own, the way harness.py drives the Linux ones.
+an X server of the test's own, the way harness.py drives the Linux ones:
+harness.py makes WinGuiTest its GuiTest when VEXELOR_GUI_PLATFORM=windows,
+so that the same test scripts run here. Only what differs on Win32 is
+written here; the X server, the test fixture folders and the acts that are
+alike come from harness.py.
 
 One Wine prefix serves a whole test run: it is made once (wineboot, then
 Managed=N so that Wine draws the frames and owns the focus without a window
@@ -28,10 +32,9 @@ import shutil
 import subprocess
 import tempfile
 import time
-import unittest
 
 import harness
-from harness import CANVAS_H, CANVAS_W, IDS_COMPACT, IDS_FULL, MENU_HEIGHT, PROJECT_ITEMS, wait_until
+from harness import CANVAS_H, CANVAS_W, IDS_COMPACT, IDS_FULL, MENU_HEIGHT, wait_until
 
 VEXELOR_EXE = os.environ.get("VEXELOR_EXE", "")
 VEXELOR_JPEG_EXE = os.environ.get("VEXELOR_JPEG_EXE", "")
@@ -218,6 +221,7 @@ class WinApp(harness.App):
         self.x = session.x
         self.inspect = session.inspector.ask
         self.compact = os.path.basename(exe).lower() == "vexelor-jpeg.exe"
+        self.xsend = session.xsend
         self.ids = IDS_COMPACT if self.compact else IDS_FULL
         self.home = tempfile.mkdtemp(prefix="vexelor-home-")
         self.cwd = cwd or self.home
@@ -317,19 +321,9 @@ class WinApp(harness.App):
     def click_screen(self, sx, sy, button=1):
         self.x.run("xdotool", "mousemove", str(sx), str(sy), "click", str(button))
 
-    def menu(self, path):
-        """Chooses a menu item: "x2", "Save selected" or "Project/Save image..".
-        Items on the bar are clicked at the screen places the program
-        publishes; drop-down items are reached with the keyboard."""
-        top, _, item = path.partition("/")
-        box = self.state().get("menubox:" + top)
-        if not box:
-            raise AssertionError("no menu " + top)
-        bx, by, bw, bh = (int(v) for v in box.split(","))
-        self.click_screen(bx + bw // 2, by + bh // 2)
-        if item:
-            time.sleep(0.3)  # let the drop-down open
-            self.x.key(*(["Down"] * (PROJECT_ITEMS.index(item) + 1) + ["Return"]))
+    def click_menu_bar(self, x, y):
+        """Clicks a point of the menu bar as its places are published: on the screen."""
+        self.click_screen(x, y)
 
     def key(self, *keys):
         """Presses keys over the window, each held for a moment as a hand
@@ -347,17 +341,6 @@ class WinApp(harness.App):
 
     def select_all(self):
         self.x.key("Home", "shift+End")
-
-    def drop(self, paths, wx=300, wy=200):
-        """Drops files on the window (X, Y relative to its X window, frame included)."""
-        r = subprocess.run([self.session.xsend, "drop", self.wid, str(wx), str(wy)] + list(paths),
-                           env=self.x.env, capture_output=True, timeout=30)
-        if r.returncode != 0:
-            raise RuntimeError("drop failed: " + r.stderr.decode(errors="replace"))
-
-    def request_close(self):
-        """The close request a window manager sends (WM_DELETE_WINDOW)."""
-        subprocess.run([self.session.xsend, "close", self.wid], env=self.x.env, check=True, timeout=30)
 
     def click_close_box(self):
         """Clicks the close box that Wine draws in the caption."""
@@ -460,6 +443,3 @@ class WinGuiTest(harness.XGuiTest):
         self.apps.append(app)
         return app
 
-
-def main():
-    unittest.main(verbosity=2)
