@@ -43,9 +43,13 @@ std::string DecodeDroppedPaths(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) {
+        const std::string path = PathOf(line);
+        // A name that cannot travel in the list (a line feed would cut it in
+        // two, a NUL would end it early) or that names nothing is skipped:
+        // loading a part of it would open another file.
+        if (!path.empty() && path.find('\n') == std::string::npos && path.find('\0') == std::string::npos) {
             if (!out.empty()) out += '\n';
-            out += PathOf(line);
+            out += path;
         }
         start = end + 1;
     }

@@ -395,6 +395,10 @@ void TkUserMenu(int id) {
 }
 
 void TkUserDropped(const std::string& paths) {
+    if (paths.empty()) {  // nothing usable was dropped: there is no path to load
+        TkUserOther();
+        return;
+    }
     Message msg;
     msg.kind = MessageDrop;
     msg.paths = paths;

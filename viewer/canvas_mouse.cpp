@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "viewer/redraw.h"
+#include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -24,7 +25,7 @@ void Drag(int x, int y, int buttons) {
     viewerState.selEndX = x;
     viewerState.selEndY = y;
     // Wider than one row of cells: kept, but shown only by a later repaint.
-    if ((viewerState.selEndX - viewerState.selStartX) / viewerState.zoom > viewerState.bytesPerRow * 8) return;
+    if ((viewerState.selEndX - viewerState.selStartX) / viewerState.zoom > BytesPerRow() * kBitsPerByte) return;
     Redraw();
     if (viewerState.selEndX - viewerState.selStartX > 0 && viewerState.selEndY - viewerState.selStartY > 0)
         TkEnableMenuItem(MenuSaveSelected, true);
@@ -33,8 +34,8 @@ void Drag(int x, int y, int buttons) {
 // Moves the rows forward by the clicked row plus 480 rows for each
 // width-of-a-row of pixels to the right.
 void JumpTo(int x, int y) {
-    const int w = TkScrollPosition(Ctl(WidthScroll));
-    const int64_t jump = (((x / 8) * 8) * 60LL) / w;
+    const int w = BytesPerRow();
+    const int64_t jump = (((x / kBitsPerByte) * kBitsPerByte) * static_cast<int64_t>(kJumpRowsPerPixel)) / w;
     int64_t target = static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) + y + jump;
     target = std::clamp<int64_t>(target, INT_MIN, INT_MAX);
     TkSetScrollPosition(Ctl(RowScroll), static_cast<int>(target));

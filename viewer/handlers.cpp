@@ -4,6 +4,7 @@
 
 #include "viewer/parse_number.h"
 #include "viewer/redraw.h"
+#include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -31,7 +32,7 @@ void PutBoxValue(int id, int value) {
 
 // The Left and Right keys: one byte narrower or wider, the offset reset.
 void StepWidth(int delta) {
-    const int x = TkScrollPosition(Ctl(WidthScroll));
+    const int x = BytesPerRow();
     TkSetScrollPosition(Ctl(WidthScroll), x + delta);
     ResetOffsetFor(x + delta);
     Redraw();
@@ -41,26 +42,27 @@ void StepWidth(int delta) {
 
 // Any event of the width scroll bar: the offset range follows the width.
 void OnWidthScroll() {
-    ResetOffsetFor(TkScrollPosition(Ctl(WidthScroll)));
+    ResetOffsetFor(BytesPerRow());
     Redraw();
 }
 
 // The offset box: what was typed or stepped to, at most the width.
 void OnOffsetSpin() {
     const int id = Ctl(OffsetSpin);
-    const int w = TkScrollPosition(Ctl(WidthScroll));
+    const int w = BytesPerRow();
     int v = TypedOrStepped(id);
     if (v > w) v = w;  // the lower end is the box's own range
     PutBoxValue(id, v);
     Redraw();
 }
 
-// Either grid spacing box: the number held between 1 and 25.
+// Either grid spacing box: the number held between 1 and 25 (a typed
+// negative number is left to the box's own range).
 void OnGridSpin(GadgetId box) {
     const int id = Ctl(box);
     int v = TypedOrStepped(id);
-    if (v == 0) v = 1;
-    if (v > 25) v = 25;
+    if (v == 0) v = kGridMinimum;
+    if (v > kGridMaximum) v = kGridMaximum;
     PutBoxValue(id, v);
     Redraw();
 }
@@ -68,7 +70,7 @@ void OnGridSpin(GadgetId box) {
 // The ">" button: the row of the typed displacement, its remainder dropped.
 void OnDispGo() {
     const int32_t d = ParseNumber32(TkText(Ctl(DispField)));
-    const double rows = static_cast<double>(d) / viewerState.bytesPerRow;
+    const double rows = static_cast<double>(d) / BytesPerRow();
     TkSetScrollPosition(Ctl(RowScroll), static_cast<int>(rows));  // truncated toward zero
     Redraw();
 }
@@ -91,8 +93,10 @@ void OnMenuOpen() {
 // focus; a key acts when it is down and was pressed since the last poll.
 void PollArrowKeys() {
     constexpr int16_t kPressedAndDown = -32767;
-    if (TkKeyState(KeyLeft) == kPressedAndDown && TkScrollPosition(Ctl(WidthScroll)) > 1) StepWidth(-1);
-    if (TkKeyState(KeyRight) == kPressedAndDown && TkScrollPosition(Ctl(WidthScroll)) < 272) StepWidth(+1);
+    // Right tests the maximum, not the reachable width: at 257 it still resets
+    // the offset, to the range of the width one wider.
+    if (TkKeyState(KeyLeft) == kPressedAndDown && BytesPerRow() > kWidthMinimum) StepWidth(-1);
+    if (TkKeyState(KeyRight) == kPressedAndDown && BytesPerRow() < kWidthMaximum) StepWidth(+1);
     if (TkKeyState(KeyUp) == kPressedAndDown) {
         TkSetScrollPosition(Ctl(RowScroll), TkScrollPosition(Ctl(RowScroll)) + 1);
         Redraw();

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "viewer/redraw.h"
+#include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
 ViewerState viewerState;
@@ -12,7 +13,6 @@ void ResetViewerState() {
     viewerState.fileData = nullptr;
     viewerState.fileSize = 0;
     viewerState.zoom = 1;
-    viewerState.bytesPerRow = 1;
     viewerState.currentPath.clear();
     viewerState.selStartX = viewerState.selStartY = 0;
     viewerState.selEndX = viewerState.selEndY = 0;
@@ -48,7 +48,7 @@ struct ControlPlace {
 
 // The controls in the order they are created.
 const ControlPlace kControls[] = {
-    {CanvasView, KindCanvas, 0, 0, 641, 481, nullptr},
+    {CanvasView, KindCanvas, 0, 0, kCanvasWidth, kCanvasHeight, nullptr},
     {WidthScroll, KindHScroll, 0, 500, 640, 17, nullptr},
     {RowScroll, KindVScroll, 641, 0, 14, 470, nullptr},
     {GridCheck, KindCheckBox, 0, 520, 80, 20, "Grid"},
@@ -70,31 +70,31 @@ void SetUpControl(GadgetId g) {
     const int id = Ctl(g);
     switch (g) {
         case WidthScroll:
-            TkSetScrollMaximum(id, 272);
-            TkSetScrollMinimum(id, 1);
-            TkSetScrollPage(id, 16);
-            TkSetScrollPosition(id, 1);
+            TkSetScrollMaximum(id, kWidthMaximum);
+            TkSetScrollMinimum(id, kWidthMinimum);
+            TkSetScrollPage(id, kWidthPage);
+            TkSetScrollPosition(id, kWidthMinimum);
             if (program->bindsScrollRepaint) TkBindProcedure(id, Redraw);
             break;
         case RowScroll:
-            TkSetScrollMaximum(id, 481);
-            TkSetScrollMinimum(id, 0);
-            TkSetScrollPage(id, 32);
-            TkSetScrollPosition(id, 0);
+            TkSetScrollMaximum(id, kRowMaximumAtStart);
+            TkSetScrollMinimum(id, kRowMinimum);
+            TkSetScrollPage(id, kRowPageAtStart);
+            TkSetScrollPosition(id, kRowMinimum);
             if (program->bindsScrollRepaint) TkBindProcedure(id, Redraw);
             break;
         case OffsetSpin:
-            TkSetSpinMaximum(id, 1);
-            TkSetSpinMinimum(id, 0);
+            TkSetSpinMaximum(id, kOffsetMaximumAtStart);
+            TkSetSpinMinimum(id, kOffsetMinimumAtStart);
             TkSetSpinValue(id, 0);
             TkSetText(id, "");
             break;
         case GridXSpin:
         case GridYSpin:
-            TkSetSpinMaximum(id, 25);
-            TkSetSpinMinimum(id, 1);
-            TkSetSpinValue(id, 8);
-            TkSetText(id, "8");
+            TkSetSpinMaximum(id, kGridMaximum);
+            TkSetSpinMinimum(id, kGridMinimum);
+            TkSetSpinValue(id, kGridAtStart);
+            TkSetText(id, std::to_string(kGridAtStart));
             break;
         default:
             break;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -15,10 +16,11 @@ std::string FolderPart(const std::string& path) {
 
 void ResetRowScroll() {
     const int id = Ctl(RowScroll);
-    TkSetScrollPosition(id, 0);
+    TkSetScrollPosition(id, kRowMinimum);
     TkSetScrollMaximum(id, viewerState.fileSize);
-    TkSetScrollMinimum(id, 0);
-    TkSetScrollPage(id, static_cast<int>(viewerState.fileSize / 481.0));
+    TkSetScrollMinimum(id, kRowMinimum);
+    // A page of one canvas height of rows at width 1.
+    TkSetScrollPage(id, static_cast<int>(viewerState.fileSize / static_cast<double>(kCanvasHeight)));
 }
 
 // Reads the opened file into a fresh block; false (with a message) when the

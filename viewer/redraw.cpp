@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/toolkit.h"
-#include "viewer/viewer_state.h"
+#include "viewer/view_limits.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ SnappedSelection SnapSelection(int32_t zoom) {
 }
 
 int64_t Displacement() {
-    return static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) * TkScrollPosition(Ctl(WidthScroll)) +
+    return static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) * BytesPerRow() +
            TkSpinValue(Ctl(OffsetSpin));
 }
 
@@ -522,17 +523,16 @@ void Redraw() {
         if (program->hasStatusBar) TkSetStatusText(SelectionReport(sel, zoom));
     }
 
-    viewerState.bytesPerRow = TkScrollPosition(Ctl(WidthScroll));
     View v;
-    v.width = viewerState.bytesPerRow;
+    v.width = BytesPerRow();
     v.zoom = zoom;
     const int gx = TkSpinValue(Ctl(GridXSpin)), gy = TkSpinValue(Ctl(GridYSpin));
-    v.columnCount = TkChecked(Ctl(ColumnsCheck)) ? 641 / (8 * v.width) : 1;
+    v.columnCount = TkChecked(Ctl(ColumnsCheck)) ? kCanvasWidth / (kBitsPerByte * v.width) : 1;
     v.invert = TkChecked(Ctl(InvertCheck));
     if (!TkChecked(Ctl(AlignCheck)))
-        v.rowLimit = 480;
+        v.rowLimit = kLastCanvasRow;
     else
-        v.rowLimit = gy == 1 ? 0 : (480 / (gy - 1)) * gy;
+        v.rowLimit = gy == 1 ? 0 : (kLastCanvasRow / (gy - 1)) * gy;
     v.displacement = Displacement();
     v.data = viewerState.fileData;
     v.size = viewerState.fileSize;

@@ -2,6 +2,7 @@
 // handlers of the controls, keys, menu and canvas.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/toolkit.h"
@@ -18,6 +19,9 @@ void DispatchMessage(MessageKind kind);
 void EndViewer();
 // The whole program: start-up, loop, shutdown; returns the exit code.
 int RunViewer(const ProgramDescription& description, int argc, char** argv);
+
+// The sprite width in bytes. WidthScroll holds it; there is no copy of it.
+inline int32_t BytesPerRow() { return TkScrollPosition(Ctl(WidthScroll)); }
 
 // Loads the file whole as the viewer's data and resets the row scroll bar;
 // ends the program when the file exists but cannot be opened.

@@ -9,7 +9,6 @@ struct ViewerState {
     uint8_t* fileData;        // the loaded bytes, fileSize long; nullptr when none
     int32_t fileSize;         // 0 when nothing is loaded
     int32_t zoom;             // screen pixels per bit: 1, 2 or 8
-    int32_t bytesPerRow;      // sprite width, copied from WidthScroll by every repaint
     std::string currentPath;  // last path from the open dialog, a drop or the image save dialog
     int32_t selStartX, selStartY;  // canvas pixel where the selection drag began
     int32_t selEndX, selEndY;      // the selection's opposite corner

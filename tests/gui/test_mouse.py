@@ -10,8 +10,11 @@ import harness
 class MouseTest(harness.GuiTest):
 
     def widen(self, app, width, disp=0):
-        app.key(*["Right"] * (width - 1))
-        app.wait_title("Vexelor, sprsize:%d disp:%d zoom:1" % (width, disp))
+        # One press at a time: presses that reach the program between two
+        # polls of the keys count once, as they do for a user.
+        for w in range(2, width + 1):
+            app.key("Right")
+            app.wait_title("Vexelor, sprsize:%d disp:%d zoom:1" % (w, disp))
 
     def canvas_point(self, app, cx, cy):
         return cx, cy + harness.MENU_HEIGHT

@@ -141,6 +141,19 @@ class SpineTest(harness.GuiTest):
         app.wait_title("Vexelor, sprsize:1 disp:%d zoom:1" % row)
         self.assertCanvas(app, picture(data[row:]))
 
+    def test_dropped_name_with_line_feed_loads_no_part_of_it(self):
+        # "new\nline.bin" travels as new%0Aline.bin; cut at its line feed it
+        # would load "new", a file of its own that is there too.
+        shown = bytes(range(256)) * 2
+        self.fixture("new", b"\xff" * 100)
+        odd = self.fixture("new\nline.bin", b"\x0f" * 300)
+        app = self.start(self.program_path(self.fixture("shown.bin", shown)))
+        app.drop([odd])
+        time.sleep(0.5)  # the drop has been read; give the loop its turn
+        self.assertCanvas(app, picture(shown))
+        self.assertEqual(app.scroll("RowScroll"), (0, 0, 512, 1))
+        self.assertTrue(app.running())
+
     def test_dropped_file_is_loaded_and_a_folder_ends_the_program(self):
         first = bytes(range(256)) * 2
         second = b"\xff" * 64

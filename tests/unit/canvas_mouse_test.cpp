@@ -186,7 +186,7 @@ TEST_F(CanvasMouseTest, RightClickTakesTheWidthFromItsScrollBar) {
     SetView(1, 1);
     TkSetScrollMaximum(Ctl(RowScroll), 10000);
     TkSetScrollPage(Ctl(RowScroll), 0);
-    TkSetScrollPosition(Ctl(WidthScroll), 10);  // not yet repainted: bytesPerRow is still 1
+    TkSetScrollPosition(Ctl(WidthScroll), 10);  // not yet repainted
     Send({EventRightClick, 83, 20, 0});
     EXPECT_EQ(TkScrollPosition(Ctl(RowScroll)), 500);
 }

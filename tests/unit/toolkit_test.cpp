@@ -202,6 +202,14 @@ TEST_F(ToolkitTest, DisabledMenuItemRaisesNothing) {
     EXPECT_TRUE(TkMessagePending());
 }
 
+TEST_F(ToolkitTest, DropWithNoUsablePathWakesTheWaitOnly) {
+    TkUserDropped("");
+    EXPECT_EQ(TkWait(), MessageOther);
+    TkUserDropped("/tmp/a.bin\n/tmp/b.bin");
+    EXPECT_EQ(TkWait(), MessageDrop);
+    EXPECT_EQ(TkDroppedPaths(), "/tmp/a.bin\n/tmp/b.bin");
+}
+
 TEST(DropText, DecodesUrisAndPlainPaths) {
     struct Case {
         const char* in;
@@ -212,6 +220,30 @@ TEST(DropText, DecodesUrisAndPlainPaths) {
         {"/plain/path one.bin\n/second", "/plain/path one.bin\n/second"},
         {"", ""},
         {"file:///bad%zz", "/bad%zz"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeDroppedPaths(c.in), c.out) << c.in;
+}
+
+// A name that decodes to a line feed or a NUL cannot travel in the list: cut
+// at either, it would name another file ("new" for "new\nline.bin"). Such an
+// entry is left out whole, and the entries around it stay in order.
+TEST(DropText, RefusesEntriesThatDecodeToLineFeedOrNul) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"file:///tmp/new%0Aline.bin\r\n", ""},
+        {"file:///tmp/new%0aline.bin", ""},
+        {"file:///tmp/nul%00.bin\r\n", ""},
+        {"file:///tmp/new%0Aline.bin\r\nfile:///tmp/ok.bin\r\n", "/tmp/ok.bin"},
+        {"file:///tmp/a.bin\r\nfile:///tmp/x%00y\r\nfile:///tmp/b.bin", "/tmp/a.bin\n/tmp/b.bin"},
+        {std::string("/plain/nul\0name\n/plain/ok", 25), "/plain/ok"},
+        // Encoded carriage returns and encoded line ends in a host part are
+        // no line ends of the list.
+        {"file:///tmp/cr%0D.bin", "/tmp/cr\r.bin"},
+        {"file://host%0A/tmp/h.bin", "/tmp/h.bin"},
+        // An entry that names no path at all is left out too.
+        {"file://hostonly\r\nfile:///tmp/c.bin", "/tmp/c.bin"},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeDroppedPaths(c.in), c.out) << c.in;
 }
