@@ -73,7 +73,9 @@ std::string TkStatusText();
 
 // --- Controls ----------------------------------------------------------------
 
-void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text);
+// The name (the program's own for the control) goes to the published state.
+void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text,
+                     const char* name = nullptr);
 // Binds a procedure to all events of a control: it runs the moment the control
 // raises an event, before the event reaches the wait.
 void TkBindProcedure(int id, void (*procedure)());
