@@ -74,6 +74,30 @@ class SaveBinaryTest(harness.GuiTest):
         self.assertEqual(self.windows(BIN_DIALOG), [])
         self.assertEqual(os.listdir(self.dir), ["game.rom"])
 
+    def test_a_range_without_a_loaded_byte_says_so_before_the_dialog(self):
+        app = self.start()
+        app.drop([self.fixture("game.rom", bytes(4))])
+        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,4,0")
+        for _ in range(3):  # width 4
+            app.click_control("WidthScroll", dx=632)
+        app.click_control("RowScroll", dy=463)  # row 1: the first byte shown is past the end
+        app.wait_title("Vexelor, sprsize:4 disp:4 zoom:1")
+        app.menu("Project/Save binary..")
+        box = app.dialog("^Title$")
+        app.type_in_dialog("^Title$", "10", "Return")
+        app.dialog_gone(box)
+        message = app.dialog("^save binary$")
+        if harness.WINDOWS:
+            self.assertEqual(app.message_text(message),
+                             "Nothing to save: bytes 4 to 13 lie outside the loaded 4 bytes.")
+        else:
+            self.assertEqual(self.x.geometry(message)[3], 90)  # one line and a button
+        app.press_in_dialog("^save binary$", "Return")
+        app.dialog_gone(message)
+        time.sleep(0.5)
+        self.assertEqual(self.windows(BIN_DIALOG), [])
+        self.assertEqual(os.listdir(self.dir), ["game.rom"])
+
     def test_without_a_file_asks_to_load_one(self):
         app = self.start()
         app.menu("Project/Save binary..")
