@@ -3,7 +3,9 @@
 Each test script starts one Xvfb (XServer), launches a program in it (App),
 and reads back what a user would see: the window title, the canvas pixels,
 the texts the window publishes in its _VEXELOR_STATE property (status bar,
-menu item states and places, control texts), and the files written.
+menu item states, places and order, control names, ids, places and values),
+and the files written. Where a control or menu item is, the harness learns
+from that state, never from a copy of the program's layout.
 
 One scenario, both programs' builds. A test script is written once and runs
 against the Linux build (CTest label gui) and, with VEXELOR_GUI_PLATFORM=
@@ -44,33 +46,6 @@ SOURCE = os.environ.get("VEXELOR_SOURCE", os.path.dirname(os.path.dirname(os.pat
 
 CANVAS_W, CANVAS_H = 641, 481
 MENU_HEIGHT = 25  # the canvas starts below the menu bar
-
-# Where controls sit in the window's inner area, below the menu bar:
-# (x, y, w, h) as laid out by the viewer.
-PLACES = {
-    "WidthScroll": (0, 500, 640, 17),
-    "RowScroll": (641, 0, 14, 470),
-    "GridCheck": (0, 520, 80, 20),
-    "InvertCheck": (0, 540, 80, 20),
-    "ColumnsCheck": (80, 520, 80, 20),
-    "AlignCheck": (80, 540, 80, 20),
-    "OffsetSpin": (240, 520, 80, 20),
-    "GridXSpin": (400, 520, 80, 20),
-    "GridYSpin": (400, 540, 80, 20),
-    "DispField": (240, 540, 80, 20),
-    "DispGoButton": (320, 540, 20, 20),
-}
-
-# Toolkit ids of the controls in each program (what _VEXELOR_STATE names them by).
-IDS_FULL = {"CanvasView": 0, "RowScroll": 1, "WidthScroll": 2, "GridCheck": 3, "ColumnsCheck": 4,
-            "OffsetSpin": 6, "GridXSpin": 8, "GridYSpin": 10, "InvertCheck": 11, "AlignCheck": 12,
-            "DispField": 14}
-IDS_COMPACT = {"CanvasView": 0, "RowScroll": 1, "WidthScroll": 2, "GridCheck": 4, "ColumnsCheck": 5,
-               "OffsetSpin": 7, "GridXSpin": 9, "GridYSpin": 11, "InvertCheck": 12, "AlignCheck": 14}
-
-# Items of the "Project" drop-down, in order.
-PROJECT_ITEMS = ["Open..", "Save image..", "Save binary..", "Quit"]
-
 
 BLACK, WHITE, BLUE, SELECTION = (0, 0, 0), (255, 255, 255), (0, 0, 255), (127, 0, 255)
 
@@ -233,9 +208,8 @@ class App:
 
     def __init__(self, x, binary=VEXELOR, args=(), cwd=None, title="^Vexelor"):
         self.x = x
-        self.compact = os.path.basename(binary) == os.path.basename(VEXELOR_JPEG)
         self.xsend = XSEND
-        self.ids = IDS_COMPACT if self.compact else IDS_FULL
+        self._layout = None
         self.home = tempfile.mkdtemp(prefix="vexelor-home-")
         self.cwd = cwd or self.home
         env = dict(x.env, HOME=self.home)
@@ -261,6 +235,32 @@ class App:
 
     def status(self):
         return self.state().get("status")
+
+    def layout(self):
+        """{name: (toolkit id, x, y, w, h)} of the named controls, as the
+        program publishes them; places are in the window's inner area below
+        the menu bar."""
+        if self._layout is None:
+            def published():
+                return {k[len("control:"):]: tuple(int(v) for v in value.split(","))
+                        for k, value in self.state().items() if k.startswith("control:")}
+            self._layout = wait_until(published, what="the published controls")
+        return self._layout
+
+    @property
+    def ids(self):
+        """{name: toolkit id} of the named controls (what the state's value lines are keyed by)."""
+        return {name: place[0] for name, place in self.layout().items()}
+
+    def place(self, name):
+        """(x, y, w, h) of a control in the window's inner area, below the menu bar."""
+        return self.layout()[name][1:]
+
+    def menu_items(self, title):
+        """The items of a drop-down menu, in order, as the program publishes them."""
+        prefix = "menuitem:%s/" % title
+        items = sorted((int(v), k[len(prefix):]) for k, v in self.state().items() if k.startswith(prefix))
+        return [item for _, item in items]
 
     def control_text(self, name):
         return self.state().get("text:%d" % self.ids[name])
@@ -341,7 +341,7 @@ class App:
 
     def point_in_control(self, name, dx=None, dy=None):
         """Window point inside a control (its centre unless offsets are given)."""
-        x, y, w, h = PLACES[name]
+        x, y, w, h = self.place(name)
         return x + (w // 2 if dx is None else dx), MENU_HEIGHT + y + (h // 2 if dy is None else dy)
 
     def move(self, wx, wy):
@@ -396,7 +396,10 @@ class App:
         self.click_menu_bar(bx + bw // 2, by + bh // 2)
         if item:
             time.sleep(0.3)  # let the drop-down open
-            self.x.key(*(["Down"] * (PROJECT_ITEMS.index(item) + 1) + ["Return"]))
+            place = self.state().get("menuitem:" + path)
+            if not place:
+                raise AssertionError("no menu item " + path)
+            self.x.key(*(["Down"] * int(place) + ["Return"]))
 
     def click_menu_bar(self, x, y):
         """Clicks a point of the menu bar as its places are published: in the window's inner area."""

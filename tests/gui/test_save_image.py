@@ -63,6 +63,14 @@ class SaveImageTest(harness.GuiTest):
         app.wait_title("Vexelor, sprsize:4 disp:0 zoom:1")
         return app
 
+    def start_with_grid_at_x2(self):
+        """The viewer on the sprites with the grid on at zoom 2, and its canvas."""
+        app = self.start_on_sprites()
+        app.toggle("GridCheck")
+        app.menu("x2")
+        app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:2")
+        return app, app.wait_idle()
+
     def save_as(self, app, name, proposed=""):
         app.menu("Project/Save image..")
         save_dialog(self, app, PNG_DIALOG, name, 1, proposed)
@@ -79,11 +87,7 @@ class SaveImageTest(harness.GuiTest):
         return second
 
     def test_saved_file_is_the_canvas_on_screen(self):
-        app = self.start_on_sprites()
-        app.toggle("GridCheck")
-        app.menu("x2")
-        app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:2")
-        screen = app.wait_idle()
+        app, screen = self.start_with_grid_at_x2()
         self.save_as(app, "shot")
         path = os.path.join(self.dir, "shot.png")
         wait_until(lambda: os.path.exists(path), what="shot.png")
@@ -114,11 +118,7 @@ class SaveImageTest(harness.GuiTest):
         self.assertEqual(sorted(os.listdir(self.dir)), ["shot.png", "sprites.bin"])
 
     def test_names_file_types_and_the_overwrite_question(self):
-        app = self.start_on_sprites()
-        app.toggle("GridCheck")
-        app.menu("x2")
-        app.wait_title("Vexelor, sprsize:4, grid:8x8 disp:0 zoom:2")
-        screen = app.wait_idle()
+        app, screen = self.start_with_grid_at_x2()
         # Typed name, chosen file type -> the file written.
         cases = [("shot", 1, "shot.png"), ("pic.png", 1, "pic.png.png"), ("plain", 2, "plain")]
         # The command line does not name the files: nothing is proposed at first.

@@ -6,7 +6,7 @@ import time
 import unittest
 
 import harness
-from harness import CANVAS_H, CANVAS_W, PLACES, picture
+from harness import CANVAS_H, CANVAS_W, picture
 
 TITLE = "Vexelor, sprsize:1 disp:0 zoom:1"
 SCREEN_W, SCREEN_H = 1280, 1024
@@ -37,7 +37,8 @@ class SpineTest(harness.GuiTest):
             self.check_win32_frame_and_places(app)
         # Menu: "Save selected" greyed, the rest available.
         state = app.state()
-        for item in harness.PROJECT_ITEMS:
+        self.assertEqual(app.menu_items("Project"), ["Open..", "Save image..", "Save binary..", "Quit"])
+        for item in app.menu_items("Project"):
             self.assertEqual(state.get("menu:Project/" + item), "on", item)
         for item in ("x1", "x2", "x8"):
             self.assertEqual(state.get("menu:" + item), "on", item)
@@ -73,17 +74,17 @@ class SpineTest(harness.GuiTest):
         l, t, r, b = app.window_rect()
         self.assertLessEqual(abs((l + r) - SCREEN_W), 1, app.window_rect())
         self.assertLessEqual(abs((t + b) - SCREEN_H), 1, app.window_rect())
-        # The controls sit where the viewer places them, the canvas at the top left.
+        # The controls sit where the program says they are, the canvas at the top left.
         CONTROL, UPDOWN = harness.winharness.CONTROL, harness.winharness.UPDOWN
         origin = app.client_origin
         self.assertEqual(relative(app.canvas_rect(), origin), (0, 0, CANVAS_W, CANVAS_H))
-        ids = dict(app.ids, DispGoButton=15)
-        for name, place in sorted(PLACES.items()):
+        self.assertEqual(app.place("CanvasView"), (0, 0, CANVAS_W, CANVAS_H))
+        for name, (cid, *place) in sorted(app.layout().items()):
             with self.subTest(control=name):
-                rect = app.control_rect(CONTROL + ids[name])
+                rect = app.control_rect(CONTROL + cid)
                 if name.endswith("Spin"):  # the text part and its up-down arrows together
-                    rect = union(rect, app.control_rect(UPDOWN + ids[name]))
-                self.assertEqual(relative(rect, origin), place)
+                    rect = union(rect, app.control_rect(UPDOWN + cid))
+                self.assertEqual(relative(rect, origin), tuple(place))
         # The status bar, of one part, spans the width below the controls.
         bar = [c for c in app.session.inspector.children(app.hwnd) if c["cls"] == "msctls_statusbar32"]
         self.assertEqual(len(bar), 1)

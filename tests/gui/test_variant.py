@@ -11,7 +11,7 @@ import subprocess
 import time
 
 import harness
-from harness import CANVAS_H, CANVAS_W, MENU_HEIGHT, PLACES, picture, wait_until
+from harness import CANVAS_H, CANVAS_W, MENU_HEIGHT, picture, wait_until
 from save_dialogs import JPG_DIALOG, save_cases, save_dialog
 
 TITLE = "Vexelor, sprsize:1 disp:0 zoom:1"
@@ -100,7 +100,8 @@ class VariantTest(harness.GuiTest):
                        if k.startswith("menubox:"))
         self.assertEqual([name for _, name in boxes], ["Project", "x1", "x2", "x8"])
         self.assertNotIn("menu:Save selected", state)
-        for item in harness.PROJECT_ITEMS:
+        self.assertEqual(app.menu_items("Project"), ["Open..", "Save image..", "Save binary..", "Quit"])
+        for item in app.menu_items("Project"):
             self.assertTrue(app.menu_enabled("Project/" + item), item)
         for item in ("x1", "x2", "x8"):
             self.assertTrue(app.menu_enabled(item), item)
@@ -139,7 +140,7 @@ class VariantTest(harness.GuiTest):
         cx, cy, _, _ = app.client()
         for name in ("GridCheck", "OffsetSpin", "WidthScroll"):
             l, t, r, b = app.control_rect(CONTROL + app.ids[name])
-            self.assertEqual((l - cx, t - cy), PLACES[name][:2], name)
+            self.assertEqual((l - cx, t - cy), app.place(name)[:2], name)
 
     def test_command_line_file_is_ignored(self):
         data = bytes(range(256)) * 4

@@ -34,7 +34,7 @@ import tempfile
 import time
 
 import harness
-from harness import CANVAS_H, CANVAS_W, IDS_COMPACT, IDS_FULL, MENU_HEIGHT, wait_until
+from harness import CANVAS_H, CANVAS_W, MENU_HEIGHT, wait_until
 
 VEXELOR_EXE = os.environ.get("VEXELOR_EXE", "")
 VEXELOR_JPEG_EXE = os.environ.get("VEXELOR_JPEG_EXE", "")
@@ -220,9 +220,8 @@ class WinApp(harness.App):
         self.session = session
         self.x = session.x
         self.inspect = session.inspector.ask
-        self.compact = os.path.basename(exe).lower() == "vexelor-jpeg.exe"
         self.xsend = session.xsend
-        self.ids = IDS_COMPACT if self.compact else IDS_FULL
+        self._layout = None
         self.home = tempfile.mkdtemp(prefix="vexelor-home-")
         self.cwd = cwd or self.home
         self.log = open(os.path.join(self.home, "output.log"), "wb")
