@@ -51,14 +51,22 @@ public:
     virtual std::string inputBox(const char* title, const char* prompt, const char* initialText) = 0;
     virtual void messageBox(const std::string& title, const std::string& text) = 0;
     virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
-    // The state of an arrow key as the system's own asynchronous query gives
-    // it (0x8000 down, 0x0001 pressed since the last query, which this
-    // clears), for systems that have one. Others answer false, and the layer
-    // answers from the presses and releases reported to it.
-    virtual bool queryKeyState(ArrowKey key, int16_t* state) {
+    // An arrow key as the system's own asynchronous query tells it, for
+    // systems that have one (the query clears the press it reports). Others
+    // answer false, and the layer answers from the presses and releases
+    // reported to it.
+    virtual bool queryArrowKey(ArrowKey key, ArrowKeyState* state) {
         (void)key;
         (void)state;
         return false;
+    }
+    // The control that has the keyboard focus (its toolkit id), or -1 when
+    // none of the program's controls has it; and giving it the focus (with
+    // its text all selected when it came there by Tab, as a user expects).
+    virtual int focusedControl() { return -1; }
+    virtual void focusControl(int id, bool byTab) {
+        (void)id;
+        (void)byTab;
     }
     // Releases windows and images before the process ends with the code.
     virtual void shutdown(int code) = 0;
@@ -77,6 +85,15 @@ const ControlModel& TkModel(int id);
 // text part): one format for every back end's published state.
 std::string TkControlStateLines(int id, const char* shownText);
 
+// The control that Tab (or Shift+Tab, backward) moves the focus to from
+// the control id: the controls that take the focus (check boxes, spin boxes,
+// text fields, buttons) in the order of the layout, row by row, going round
+// at the ends; -1 when there is none. From no control it goes to the first
+// (backward: the last).
+int TkFocusAfter(int id, bool backward);
+// The line by which automation reads the focus ("focus=<id>", -1: none).
+std::string TkFocusStateLine();
+
 // --- Reports from the back end -------------------------------------------------
 // Each queues one message for the wait (after running a bound procedure).
 
@@ -93,6 +110,9 @@ void TkUserClosed();
 void TkUserOther();
 void TkUserArrowDown(ArrowKey key);
 void TkUserArrowUp(ArrowKey key);
+// Tab or Shift+Tab in the main window: moves the focus at once (TkFocusAfter)
+// and queues nothing; the arrow keys never move it.
+void TkUserTabbed(bool backward);
 // While held (a thumb is being dragged) the wait does not return; bound
 // procedures still run at once.
 void TkHoldWait(bool held);

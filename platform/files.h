@@ -17,7 +17,7 @@ constexpr char kPathSeparator = '/';
 int64_t FileSize(const std::string& path);
 
 // Makes the folder the current directory; false when it cannot be entered.
-bool SetCurrentDirectory(const std::string& folder);
+bool ChangeDirectory(const std::string& folder);
 std::string CurrentDirectory();
 // The path as seen from the current directory, made absolute so that it still
 // names the same file after the current directory changes. An absolute path

@@ -129,9 +129,14 @@ const std::string& TkDroppedPaths();  // drop: one path per line, joined by '\n'
 // the window asked to close.
 bool TkPumpDuringWork();
 
-// State of an arrow key as a 16-bit value: 0x8000 while it counts as down,
-// 0x0001 when it was pressed since the previous query, which this clears.
-int16_t TkKeyState(ArrowKey key);
+// An arrow key as the viewer polls it: whether it is held now, and whether it
+// was pressed since the previous poll of that key (which this clears).
+struct ArrowKeyState {
+    bool held = false;
+    bool pressed = false;
+    bool operator==(const ArrowKeyState& o) const { return held == o.held && pressed == o.pressed; }
+};
+ArrowKeyState TkArrowKey(ArrowKey key);
 
 // --- Dialogs -----------------------------------------------------------------
 

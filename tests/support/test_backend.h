@@ -53,6 +53,14 @@ public:
     int cursorMoves = 0;
     std::map<int, bool> menuEnabledShown;
     std::vector<MenuEntry> menu;
+    int focus = -1;           // the control with the keyboard focus; a dialog takes it away
+    bool focusByTab = false;  // how it came there last
+
+    int focusedControl() override { return focus; }
+    void focusControl(int id, bool byTab) override {
+        focus = id;
+        focusByTab = byTab;
+    }
 
     bool openWindow(const char* title, int, int) override;
     void setTitle(const std::string& title) override { titles.push_back(title); }

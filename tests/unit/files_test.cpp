@@ -842,7 +842,7 @@ TEST(DeepFolders, FilesAreWrittenExactlyWhereChosen) {
     EXPECT_TRUE(backend.messageBoxes.empty());
 
     // Looked at from inside, by short names.
-    ASSERT_TRUE(SetCurrentDirectory(deep));
+    ASSERT_TRUE(ChangeDirectory(deep));
     EXPECT_EQ(ReadAll("cut.bin"), Bytes(data.begin(), data.begin() + 20));
     EXPECT_EQ(FileSize("data.bin.000"), 2);
     EXPECT_EQ(exporttest::EntriesOf("."), (std::vector<std::string>{"cut.bin", "data.bin", "data.bin.000"}));

@@ -2,7 +2,6 @@
 // files other programs hold, devices and pipes, the safe writer's replace and
 // failure paths, and the first command-line argument.
 #include <windows.h>
-#undef SetCurrentDirectory  // the files layer's, not the system's macro
 
 #include <gtest/gtest.h>
 
@@ -85,12 +84,12 @@ class WinFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         home = CurrentDirectory();
-        ASSERT_TRUE(SetCurrentDirectory(MakeTempDir()));
+        ASSERT_TRUE(ChangeDirectory(MakeTempDir()));
         dir = CurrentDirectory();  // as the system names it
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
-        SetCurrentDirectory(home);
+        ChangeDirectory(home);
         RemoveTree(dir);
     }
     std::string In(const std::string& name) const { return dir + "\\" + name; }
@@ -122,7 +121,7 @@ TEST_F(WinFiles, NamesInAnyScriptLoadAndExport) {
     Put(data, bytes);
     EXPECT_EQ(FileSize(data), 5000);
 
-    SetCurrentDirectory(home);
+    ChangeDirectory(home);
     EXPECT_EQ(Load(data), "went on, size 5000");
     EXPECT_EQ(Bytes(viewerState.fileData, viewerState.fileData + viewerState.fileSize), bytes);
     EXPECT_EQ(CurrentDirectory(), folder);  // the folder part, named in UTF-8 inside
@@ -171,12 +170,12 @@ TEST_F(WinFiles, BackslashFolderPartsBecomeTheCurrentDirectory) {
         {In("sub/inner/d.bin"), dir},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SetCurrentDirectory(dir));
+        ASSERT_TRUE(ChangeDirectory(dir));
         EXPECT_EQ(Load(c.path), "went on, size 100") << c.path;
         EXPECT_EQ(CurrentDirectory(), c.folderAfter) << c.path;
     }
     // A bare name stays where it is.
-    ASSERT_TRUE(SetCurrentDirectory(In("sub\\inner")));
+    ASSERT_TRUE(ChangeDirectory(In("sub\\inner")));
     EXPECT_EQ(Load("d.bin"), "went on, size 100");
     EXPECT_EQ(CurrentDirectory(), In("sub\\inner"));
 }
@@ -535,6 +534,35 @@ TEST_F(WinFiles, PathsLongerThanTheClassicLimitWork) {
     EXPECT_TRUE(CurrentTestBackend().messageBoxes.empty());
     EXPECT_EQ(FileSize(file + ".000"), 2);
     EXPECT_EQ(Entries("\\\\?\\" + deep), (std::vector<std::string>{"data.bin", "data.bin.000"}));
+}
+
+// A file of several names is rewritten in place: every name sees the new
+// bytes, and it stays the same file with the same attributes.
+TEST_F(WinFiles, AFileWithSeveralNamesIsRewrittenInPlace) {
+    const std::string file = In("out.bin"), other = In("other.bin");
+    Put(file, {'o', 'l', 'd'});
+    ASSERT_TRUE(CreateHardLinkW(W(other).c_str(), W(file).c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(W(file).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    auto index = [](const std::string& path) {
+        HANDLE h = CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info = {};
+        GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    };
+    const uint64_t before = index(file);
+    for (size_t n : {20000u, 7u}) {  // longer, then shorter: no tail of the longer bytes stays
+        EXPECT_EQ(Save(file, Counting(n)), "saved");
+        EXPECT_EQ(Get(file), Counting(n));
+        EXPECT_EQ(Get(other), Counting(n));
+        EXPECT_EQ(index(file), before);
+    }
+    EXPECT_TRUE(GetFileAttributesW(W(file).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    // Abandoned, the bytes stay as they were.
+    EXPECT_EQ(Save(file, Counting(50), false), "abandoned");
+    EXPECT_EQ(Get(other), Counting(7));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"other.bin", "out.bin"}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ protected:
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
-        SetCurrentDirectory(home);
+        ChangeDirectory(home);
         RemoveTree(dir);
     }
     std::string Fixture(const std::string& name, size_t size, uint8_t fill = 0xA5) {
@@ -136,11 +136,11 @@ TEST_F(OpenDataFileTest, FolderOfThePathBecomesTheWorkingDirectory) {
     OpenDataFile(path);
     EXPECT_EQ(CurrentDirectory(), dir);
     // A bare name leaves the folder as it is.
-    SetCurrentDirectory(home);
-    SetCurrentDirectory(dir);
+    ChangeDirectory(home);
+    ChangeDirectory(dir);
     const std::string sub = dir + kPathSeparator + "sub";
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-    SetCurrentDirectory(sub);
+    ChangeDirectory(sub);
     WriteFile(sub + "/bare.bin", {1, 2, 3});
     OpenDataFile("bare.bin");
     EXPECT_EQ(CurrentDirectory(), sub);
@@ -170,14 +170,14 @@ TEST_F(OpenDataFileTest, RelativePathsAreReadFromWhereTheCallWasMade) {
     for (const Case& c : cases) {
         std::string path = c.path;  // in the platform's own form
         std::replace(path.begin(), path.end(), '/', kPathSeparator);
-        ASSERT_TRUE(SetCurrentDirectory(dir + c.start));
+        ASSERT_TRUE(ChangeDirectory(dir + c.start));
         OpenDataFile(path);
         ASSERT_EQ(viewerState.fileSize, static_cast<int32_t>(c.bytes.size())) << c.start << " " << c.path;
         EXPECT_EQ(std::vector<uint8_t>(viewerState.fileData, viewerState.fileData + viewerState.fileSize), c.bytes)
             << c.path;
-        SetCurrentDirectory(dir + c.folder);
+        ChangeDirectory(dir + c.folder);
         const std::string expected = CurrentDirectory();  // as the system spells it
-        SetCurrentDirectory(dir + c.start);
+        ChangeDirectory(dir + c.start);
         OpenDataFile(path);  // again, to look at the folder it leaves
         EXPECT_EQ(CurrentDirectory(), expected) << c.start << " " << c.path;
     }

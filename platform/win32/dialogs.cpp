@@ -1,4 +1,4 @@
-#include "platform/win32/win32_dialogs.h"
+#include "platform/win32/dialogs.h"
 
 #include <commdlg.h>
 
@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_backend.h"
 
 namespace {
 
@@ -181,3 +182,31 @@ void RunMessageBox(HWND owner, const std::string& title, const std::string& text
 bool RunYesNo(HWND owner, const std::string& title, const std::string& text) {
     return MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(), MB_YESNO) == IDYES;
 }
+
+// --- The back end's dialogs ---------------------------------------------------
+
+namespace win32_backend {
+
+std::string Win32Backend::openFileDialog(const char* title, const std::string& defaultName,
+                                         const char* patterns) {
+    return RunOpenDialog(window, title, defaultName, patterns);
+}
+
+std::string Win32Backend::saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
+                                         int* chosenPattern) {
+    return RunSaveDialog(window, title, proposedPath, patterns, chosenPattern);
+}
+
+std::string Win32Backend::inputBox(const char* title, const char* prompt, const char* initialText) {
+    return RunInputDialog(window, title, prompt, initialText);
+}
+
+void Win32Backend::messageBox(const std::string& title, const std::string& text) {
+    RunMessageBox(window, title, text);
+}
+
+bool Win32Backend::askYesNo(const std::string& title, const std::string& text) {
+    return RunYesNo(window, title, text);
+}
+
+}  // namespace win32_backend

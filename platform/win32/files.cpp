@@ -13,11 +13,9 @@
 #include <cwchar>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
-
-// windows.h names its own SetCurrentDirectory (a macro for the W function).
-#undef SetCurrentDirectory
 
 namespace {
 
@@ -112,7 +110,7 @@ int64_t FileSize(const std::string& path) {
     return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
-bool SetCurrentDirectory(const std::string& folder) {
+bool ChangeDirectory(const std::string& folder) {
     return !folder.empty() && SetCurrentDirectoryW(Wide(folder).c_str()) != 0;
 }
 
@@ -263,6 +261,7 @@ struct SafeWriter {
     bool failed = false;
     int savedErrno = 0;
     Placement placement = Placement::kReplace;
+    bool inPlace = false;  // the bytes are copied into the target itself at the commit
 };
 
 namespace {
@@ -294,6 +293,37 @@ std::wstring TempNameBeside(const std::wstring& target, unsigned attempt) {
     return target.substr(0, cut) + L"." + target.substr(cut) + suffix;
 }
 
+// Copies the complete temporary file's bytes over the target's own, keeping
+// the target's names and attributes. The target grows to its new length
+// first, so a full disk fails before a byte of it changes.
+DWORD RewriteInPlace(const SafeWriter* w) {
+    HANDLE in = CreateFileW(w->temp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return GetLastError();
+    HANDLE out = CreateFileW(w->target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        CloseHandle(in);
+        return error;
+    }
+    LARGE_INTEGER size, old, start = {};
+    bool ok = GetFileSizeEx(in, &size) && GetFileSizeEx(out, &old);
+    if (ok && size.QuadPart > old.QuadPart)
+        ok = SetFilePointerEx(out, size, nullptr, FILE_BEGIN) && SetEndOfFile(out);
+    ok = ok && SetFilePointerEx(out, start, nullptr, FILE_BEGIN);
+    std::vector<char> buf(1 << 16);
+    DWORD got = 0, put = 0;
+    while (ok && ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0)
+        ok = WriteFile(out, buf.data(), got, &put, nullptr) && put == got;
+    ok = ok && SetFilePointerEx(out, size, nullptr, FILE_BEGIN) && SetEndOfFile(out) && FlushFileBuffers(out);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(out);
+    CloseHandle(in);
+    if (ok) DeleteFileW(w->temp.c_str());
+    return ok ? ERROR_SUCCESS : (error ? error : ERROR_WRITE_FAULT);
+}
+
 bool NameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
 
 // Removes the file at the path if it is empty, held meanwhile so that
@@ -320,6 +350,7 @@ bool RemoveIfEmpty(const std::wstring& path) {
 // none for kNewOrEmpty). ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the name
 // is taken, or the system's error.
 DWORD Place(const SafeWriter* w) {
+    if (w->inPlace) return RewriteInPlace(w);
     if (w->placement == Placement::kReplace)
         return MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                    ? ERROR_SUCCESS
@@ -348,6 +379,7 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, P
     }
     std::wstring target = SystemPath(targetPath);
     DWORD kept = 0;
+    bool inPlace = false;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) target = FinalPath(target);
@@ -367,6 +399,10 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, P
             *reason = SystemReason(GetLastError());
             return nullptr;
         }
+        // A file of several names is rewritten in place, so that every name
+        // sees the new bytes.
+        BY_HANDLE_FILE_INFORMATION info;
+        inPlace = placement == Placement::kReplace && GetFileInformationByHandle(probe, &info) && info.nNumberOfLinks > 1;
         CloseHandle(probe);
         kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     }
@@ -396,6 +432,7 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, P
     w->stream = stream;
     w->keptAttributes = kept;
     w->placement = placement;
+    w->inPlace = inPlace;
     return w;
 }
 

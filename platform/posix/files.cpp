@@ -96,7 +96,7 @@ int64_t FileSize(const std::string& path) {
     return static_cast<int64_t>(st.st_size);
 }
 
-bool SetCurrentDirectory(const std::string& folder) {
+bool ChangeDirectory(const std::string& folder) {
     if (folder.empty()) return false;
     if (folder.size() < PATH_MAX - 1) return chdir(folder.c_str()) == 0;
     const int fd = OpenFolder(folder);

@@ -1,4 +1,6 @@
-#include "platform/fltk/fltk_dialogs.h"
+#include "platform/fltk/dialogs.h"
+
+#include "platform/fltk/fltk_backend.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -154,3 +156,27 @@ bool RunYesNo(const std::string& title, const std::string& text) {
     RunModal(&win);
     return answer.value == 1;
 }
+
+// --- The back end's dialogs ---------------------------------------------------
+
+namespace fltk_backend {
+
+std::string FltkBackend::openFileDialog(const char* title, const std::string& defaultName, const char* patterns) {
+    int chosen = 0;
+    return RunFileChooser(title, defaultName, patterns, &chosen);
+}
+
+std::string FltkBackend::saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
+                                         int* chosenPattern) {
+    return RunFileChooser(title, proposedPath, patterns, chosenPattern);
+}
+
+std::string FltkBackend::inputBox(const char* title, const char* prompt, const char* initialText) {
+    return RunInputBox(title, prompt, initialText);
+}
+
+void FltkBackend::messageBox(const std::string& title, const std::string& text) { RunMessageBox(title, text); }
+
+bool FltkBackend::askYesNo(const std::string& title, const std::string& text) { return RunYesNo(title, text); }
+
+}  // namespace fltk_backend
