@@ -4,42 +4,33 @@ each control acts where it is shown, the mouse is read in picture pixels (a
 selection saves the same bytes at every k), and no text reaches outside its
 control.
 
-The scenarios (Scenarios) are written once; this file runs them on Linux,
-where the desktop's Xft.dpi (set with xrdb) or VEXELOR_SCALE chooses k, and
-test_win_display_scale.py under Wine at 96, 144 and 192 DPI."""
+The scenarios (Scenarios) are written once. On Linux the desktop's Xft.dpi
+(set with xrdb) or VEXELOR_SCALE chooses k (1, 2 and 3); under Wine the
+prefix's LogPixels (96, 144 and 192 DPI: k = 1, 2 and 2), in a prefix of its
+own so that the other tests keep 96."""
 
 import os
 import re
+import subprocess
 
 import harness
 from harness import wait_until
-
-# Every label's place as the viewer lays them out (x, y, w, h below the menu bar).
-LABELS = {
-    "OffsetLabel": (160, 520, 80, 20),
-    "GridXLabel": (320, 520, 80, 20),
-    "GridYLabel": (320, 540, 80, 20),
-    "DispLabel": (170, 540, 70, 20),
-}
-COMPACT_MISSING = ("DispLabel", "DispField", "DispGoButton")
 
 # A picture with detail in every column: bytes that differ from row to row.
 DATA = bytes((i * 73 + (i >> 3) * 29 + 0x5A) & 0xFF for i in range(4000))
 
 
 class Scenarios:
-    """The scenarios; a platform's test class provides:
+    """The scenarios; each platform's binding below provides:
     scales: the scales it shows; start_at(k, *args, binary): a program started
     at scale k; screen_of(app, x, y): the screen point of a point of the
     control area (below the menu bar) at the program's stated coordinates;
     inner_size(app): the window's inner size, menu bar included."""
 
     def places(self, app):
-        """Every control's (x, y, w, h) on the screen, as its stated place at scale k."""
+        """Every control's (x, y, w, h) on the screen: its published place, at scale k."""
         out = {}
-        for name, (x, y, w, h) in list(harness.PLACES.items()) + list(LABELS.items()):
-            if app.compact and name in COMPACT_MISSING:
-                continue
+        for name, (_, x, y, w, h) in app.layout().items():
             sx, sy = self.screen_of(app, x, y)
             out[name] = (sx, sy, w * app.k, h * app.k)
         return out
@@ -79,7 +70,7 @@ class Scenarios:
     # --- the scenarios -----------------------------------------------------------
 
     def test_window_and_canvas_at_each_scale(self):
-        data = self.fixture("data.bin", DATA)
+        data = self.program_path(self.fixture("data.bin", DATA))
         for k in self.scales:
             with self.subTest(k=k):
                 app = self.start_at(k, data)
@@ -100,7 +91,7 @@ class Scenarios:
                 self.stop_app(app)
 
     def test_each_control_acts_where_it_is_shown(self):
-        data = self.fixture("data.bin", DATA)
+        data = self.program_path(self.fixture("data.bin", DATA))
         for k in self.scales[1:]:
             with self.subTest(k=k):
                 app = self.start_at(k, data)
@@ -127,7 +118,7 @@ class Scenarios:
                 # The spin boxes' arrows (the right end of the box): the offset's lower
                 # one (it starts at the top of its range), the grid boxes' upper ones.
                 for name, dy in (("OffsetSpin", 17 * k), ("GridXSpin", 3 * k), ("GridYSpin", 3 * k)):
-                    acts("spin", name, dx=harness.PLACES[name][2] * k - 4 * k, dy=dy)
+                    acts("spin", name, dx=app.place(name)[2] * k - 4 * k, dy=dy)
                 self.assertEqual(value("spin", "GridXSpin").split(",")[0], "9")
                 # The displacement field and its ">" button.
                 offset = int(value("spin", "OffsetSpin").split(",")[0])
@@ -191,9 +182,9 @@ class Scenarios:
                     self.stop_app(app)
 
 
-class DisplayScaleTest(Scenarios, harness.GuiTest):
+class LinuxScale:
+    """k from the desktop's Xft.dpi (xrdb) or VEXELOR_SCALE."""
     scales = (1, 2, 3)
-    compact_binary = harness.VEXELOR_JPEG
 
     @classmethod
     def setUpClass(cls):
@@ -239,6 +230,70 @@ class DisplayScaleTest(Scenarios, harness.GuiTest):
                 app = self.start_at(k, dpi=dpi, override=override)
                 self.assertEqual(self.inner_size(app), (660 * k, 610 * k))
                 self.stop_app(app)
+
+
+class WineScale:
+    """k from the Wine prefix's LogPixels; the prefix is this file's own."""
+    scales = (1, 2)
+    dpi_of_scale = {1: 96, 2: 192}
+    dpi = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.set_dpi(96)
+        cls.open_session()
+
+    @classmethod
+    def open_session(cls):
+        cls.session = winharness.WineSession(screen=(3000, 2400))  # room for the window at twice its size
+        cls.x = cls.session.x
+
+    @classmethod
+    def set_dpi(cls, dpi):
+        """The prefix's DPI, for programs started afterwards (no session may be running)."""
+        winharness.prepare()
+        env = winharness.wine_env()
+        env.pop("DISPLAY", None)
+        quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f"], check=True, timeout=120, **quiet)
+        subprocess.run(["wineserver", "-w"], timeout=120, env=env)
+        cls.dpi = dpi
+
+    def start_at(self, k, *args, binary=None, dpi=None):
+        dpi = dpi or self.dpi_of_scale[k]
+        if dpi != type(self).dpi:
+            type(self).session.stop()
+            type(self).set_dpi(dpi)
+            type(self).open_session()
+        app = self.start(*args, binary=binary)
+        app.k = k
+        self.assertEqual(app.state().get("scale"), str(k))
+        return app
+
+    def screen_of(self, app, x, y):
+        cx, cy = app.client_origin
+        return cx + x * app.k, cy + y * app.k
+
+    def inner_size(self, app):
+        return app.inner_size()
+
+    def test_150_percent_rounds_to_scale_2(self):
+        app = self.start_at(2, dpi=144)
+        self.assertEqual(self.inner_size(app), (1320, 1220))
+        self.stop_app(app)
+
+
+if harness.WINDOWS:
+    import winharness
+    winharness.PREFIX += "-scaled"
+    Platform = WineScale
+else:
+    Platform = LinuxScale
+
+
+class DisplayScaleTest(Platform, Scenarios, harness.GuiTest):
+    compact_binary = harness.VEXELOR_JPEG
 
 
 if __name__ == "__main__":
