@@ -16,10 +16,15 @@ a scenario for both:
   - act and read through the App methods (click_control, menu, key,
     type_into, answer_file_dialog, answer_yes_no, state, scroll, spin,
     checked, ...): each platform's App does them its own way;
+  - name controls as the program does (its rows in viewer/window_table.cpp,
+    e.g. app.click_control("GridCheck")) and menu items by their texts
+    (app.menu("Project/Save image.."));
   - name data files to the program with self.program_path(host_path);
   - a check that only one build can make goes in a small block under
     `if harness.WINDOWS:` (or `if not harness.WINDOWS:`); a check that cannot
     hold on one platform is skipped there with unittest.skipIf and a reason.
+Run one script on each: `ctest --test-dir build -R gui_test_mouse`,
+`ctest --test-dir build-windows -R wingui_test_mouse`.
 
 Python standard library only; xdotool, ImageMagick's import and xprop do
 the X work, tests/gui/xsend.c sends drops and close requests.
