@@ -477,11 +477,17 @@ class App:
         """Puts the base name in place of the proposed one at the end of the
         chooser's filename field and accepts it. The field must stay an
         absolute path while typing: a relative one is expanded under the
-        cursor and the keys that follow land in the middle of it. Only the
-        first file type (pattern 1) is chosen here."""
-        if pattern != 1:
-            raise AssertionError("the chooser's file-type choice is not driven here")
+        cursor and the keys that follow land in the middle of it. Another
+        file type than the first (pattern 1) is chosen in the "Show:" list
+        at the chooser's top, and the field is clicked into again."""
         wid = self.focus_dialog(title_regex)
+        if pattern != 1:
+            gx, gy, _, _ = self.x.geometry(wid)
+            self.x.run("xdotool", "mousemove", str(gx + 200), str(gy + 21), "click", "1")  # "Show:"
+            time.sleep(0.3)
+            self.x.key(*(["Down"] * (pattern - 1) + ["Return"]))
+            time.sleep(0.2)
+            self.x.run("xdotool", "mousemove", str(gx + 300), str(gy + 321), "click", "1")  # "Filename:"
         self.x.key("End", *(["BackSpace"] * len(proposed)))
         self.x.type(name)
         self.x.key("Delete", "Return")  # Delete drops what completion offered

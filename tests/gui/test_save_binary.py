@@ -45,8 +45,6 @@ class SaveBinaryTest(harness.GuiTest):
         cases = [("inv", 1, "inv.bin"), ("inv.dat", 2, "inv.dat")]
         written = ["cut.bin", "game.rom"]
         for name, pattern, path in cases:
-            if pattern == 2 and not harness.WINDOWS:
-                continue  # the chooser's file-type choice is driven in the Win32 dialog only
             self.export(app, "$10", name, pattern, "game.rom")
             self.assertEqual(file_bytes(os.path.join(self.dir, path)), bytes(255 - b for b in data[6:22]))
             written.append(path)
