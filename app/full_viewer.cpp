@@ -4,7 +4,7 @@
 
 const ProgramDescription fullViewer = {
     /*windowInnerHeight=*/610,
-    /*gadgetValue=*/{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+    /*ids=*/FullViewerIds,
     /*hasStatusBar=*/true,
     /*hasSelection=*/true,
     /*readsCommandLine=*/true,

@@ -19,7 +19,7 @@ std::string FileNamePart(const std::string& path) {
 
 // Asks for the target of an export; false when nothing must be written.
 bool ChooseSavePath(const char* dialogTitle, const char* patterns, const char* extension,
-                    const char* questionTitle, std::string& target) {
+                    const char* questionTitle, std::string& target, Placement* placement) {
     // Taken before the dialog: the caller's target may be currentPath itself.
     const std::string proposed = CurrentDirectory() + kPathSeparator + FileNamePart(viewerState.currentPath);
     int chosenPattern = 0;
@@ -28,6 +28,9 @@ bool ChooseSavePath(const char* dialogTitle, const char* patterns, const char* e
     if (chosenPattern == 0) target += extension;  // also over a name that has it already
     // Any existing entry counts, empty files and folders too: asking costs
     // little, replacing unasked costs the user's file.
-    if (FileSize(target) != -1 && !TkAskYesNo(questionTitle, "Overwrite this file? " + target)) return false;
+    const bool exists = FileSize(target) != -1;
+    if (exists && !TkAskYesNo(questionTitle, "Overwrite this file? " + target)) return false;
+    // A file that turns up at the name meanwhile was never agreed to.
+    if (placement) *placement = exists ? Placement::kReplace : Placement::kNew;
     return true;
 }

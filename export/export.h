@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 // The save-dialog flow shared by the exports: proposes the file-name part of
 // the current path, shows the dialog, appends the extension when the first
 // pattern was chosen, asks before replacing. The dialog's answer goes into
-// target; true means go on and write.
+// target; true means go on and write. placement (if given) tells how the
+// file may take its name: replacing one only where the user has agreed to
+// it, and otherwise only where nothing is there still when it is written.
 bool ChooseSavePath(const char* dialogTitle, const char* patterns, const char* extension,
-                    const char* questionTitle, std::string& target);
+                    const char* questionTitle, std::string& target, Placement* placement = nullptr);
 
 // "Save image..": the canvas as a PNG file.
 void SaveCanvasImage();

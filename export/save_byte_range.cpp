@@ -53,14 +53,24 @@ void WritePlain(SafeWriter* writer, const uint8_t* bytes, int64_t count) {
     }
 }
 
-// Writes count bytes of the data from start on into a new file at the path.
-// Only positions inside the data are written: the range is cut to the data
-// rather than read past either end of it. False with the reason on failure;
-// an existing file then stays as it was.
-bool WriteRange(const std::string& path, int64_t start, int64_t count, bool invert, std::string* reason) {
-    const int64_t from = std::max<int64_t>(start, 0);
-    const int64_t to = std::min<int64_t>(start + count, viewerState.fileSize);
-    SafeWriter* writer = BeginSafeWrite(path, reason);
+// The loaded bytes among count bytes from start on: from .. to - 1, none
+// when to <= from. The range is cut to the data rather than read past
+// either end of it.
+struct LoadedPart {
+    int64_t from, to;
+};
+
+LoadedPart PartInData(int64_t start, int64_t count) {
+    return {std::max<int64_t>(start, 0), std::min<int64_t>(start + count, viewerState.fileSize)};
+}
+
+// Writes the loaded part of count bytes from start on into a new file at
+// the path. False with the reason on failure; an existing file then stays as
+// it was.
+bool WriteRange(const std::string& path, int64_t start, int64_t count, bool invert, Placement placement,
+                std::string* reason) {
+    const auto [from, to] = PartInData(start, count);
+    SafeWriter* writer = BeginSafeWrite(path, reason, placement);
     if (!writer) return false;
     if (to > from) {
         const uint8_t* bytes = viewerState.fileData + from;
@@ -83,11 +93,23 @@ void SaveByteRange() {
     }
     const int32_t count = ParseNumber32(TkInputBox("Title", "size of the file", "0000"));
     if (count < 1) return;
-    std::string binPath;
-    if (!ChooseSavePath("Save binary file", "Binary|*.bin|All Files|*.*", ".bin", "save binary", binPath)) return;
+    // Told before the dialog: the range is fixed once the count is typed
+    // (the dialog is modal), and the user should not pick a file, perhaps
+    // agree to replace it, only to learn that there is nothing to write.
     const int64_t start = Displacement();
+    const LoadedPart part = PartInData(start, count);
+    if (part.to <= part.from) {
+        TkMessageBox("save binary", "Nothing to save: bytes " + std::to_string(start) + " to " +
+                                        std::to_string(start + count - 1) + " lie outside the loaded " +
+                                        std::to_string(viewerState.fileSize) + " bytes.");
+        return;
+    }
+    std::string binPath;
+    Placement placement;
+    if (!ChooseSavePath("Save binary file", "Binary|*.bin|All Files|*.*", ".bin", "save binary", binPath, &placement))
+        return;
     const bool invert = TkChecked(Ctl(InvertCheck));
     std::string reason;
-    if (!WriteRange(binPath, start, count, invert, &reason))
+    if (!WriteRange(binPath, start, count, invert, placement, &reason))
         TkMessageBox("save binary", "Cannot save " + binPath + ": " + reason);
 }

@@ -13,8 +13,8 @@ namespace {
 
 // Encodes the picture in place of the file at the path; the old file stays
 // untouched unless the new one is complete. False with the reason.
-bool WritePngFile(const std::string& path, const CanvasImage& picture, std::string* reason) {
-    SafeWriter* writer = BeginSafeWrite(path, reason);
+bool WritePngFile(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason) {
+    SafeWriter* writer = BeginSafeWrite(path, reason, placement);
     if (!writer) return false;
     if (!WriteCanvasPng(SafeWriterStream(writer), picture, kCanvasPngSettings)) {
         *reason = "the image could not be encoded";  // unless a failed write tells more
@@ -28,15 +28,16 @@ bool WritePngFile(const std::string& path, const CanvasImage& picture, std::stri
 
 // Asks for the target and writes the canvas picture there as PNG.
 void SaveCanvasImage() {
+    Placement placement;
     if (!ChooseSavePath("Save PNG Image AS...", "PNG Images|*.png|All Files|*.*", ".png", "CanvasGadget",
-                        viewerState.currentPath))
+                        viewerState.currentPath, &placement))
         return;
     // The picture is taken as it is on screen, without a repaint.
     CanvasImage* offscreen = new (std::nothrow) CanvasImage;
     if (!offscreen) return;
     std::memcpy(offscreen->pixels, TkCanvasPicture().pixels, sizeof offscreen->pixels);
     std::string reason;
-    if (!WritePngFile(viewerState.currentPath, *offscreen, &reason))
+    if (!WritePngFile(viewerState.currentPath, *offscreen, placement, &reason))
         TkMessageBox("CanvasGadget", "Cannot save image: " + viewerState.currentPath + ": " + reason);
     delete offscreen;
 }

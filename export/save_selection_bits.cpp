@@ -39,16 +39,11 @@ std::string NumberedName(const std::string& base, int n) {
     return base + suffix;
 }
 
-// The first numbered name with nothing in it (missing, empty or a folder);
-// false when every number holds a file with bytes.
-bool FindFreeName(const std::string& base, std::string* name) {
-    for (int n = 0; n < kNumbers; ++n) {
-        std::string candidate = NumberedName(base, n);
-        if (FileSize(candidate) <= 0) {
-            *name = candidate;
-            return true;
-        }
-    }
+// The first numbered name from number n on with nothing in it (missing,
+// empty or a folder); false when every number holds a file with bytes.
+bool FindFreeName(const std::string& base, int* n) {
+    for (; *n < kNumbers; ++*n)
+        if (FileSize(NumberedName(base, *n)) <= 0) return true;
     return false;
 }
 
@@ -93,10 +88,12 @@ void PackRow(const CanvasImage& img, const SampleGrid& g, int64_t j, uint8_t* ou
 }
 
 // Writes the H + 1 packed rows of the canvas as it is now into a new file at
-// the path; an existing (empty) file is replaced only once all is written.
-// False with the reason; nothing is left behind then.
-bool WriteSelection(const std::string& path, const SampleGrid& g, std::string* reason) {
-    SafeWriter* writer = BeginSafeWrite(path, reason);
+// the path; an existing empty file is replaced only once all is written, and
+// a file with bytes never (another program may have put one there since the
+// name was found: taken is set then). False with the reason; nothing is left
+// behind then.
+bool WriteSelection(const std::string& path, const SampleGrid& g, std::string* reason, bool* taken) {
+    SafeWriter* writer = BeginSafeWrite(path, reason, Placement::kNewOrEmpty);
     if (!writer) return false;
     const CanvasImage& img = TkCanvasPicture();
     if (g.rowBytes > 0) {
@@ -114,7 +111,7 @@ bool WriteSelection(const std::string& path, const SampleGrid& g, std::string* r
         }
         if (ok) SafeWrite(writer, pending.data(), pending.size());
     }
-    return CommitSafeWrite(writer, reason);  // reports a failed write as well
+    return CommitSafeWrite(writer, reason, taken);  // reports a failed write as well
 }
 
 }  // namespace
@@ -128,14 +125,24 @@ void SaveSelectionBits() {
     TkSetChecked(grid, false);
     Redraw();
 
+    // A number taken between the search and the placement (by a second
+    // window on the same file, say) is passed over for the next free one.
+    const std::string& base = viewerState.currentPath;
     std::string message;
-    std::string path;
-    if (!FindFreeName(viewerState.currentPath, &path)) {
-        message = "Cannot save the selection: " + NumberedName(viewerState.currentPath, 0) + " to " +
-                  NumberedName(viewerState.currentPath, kNumbers - 1) + " are all taken.";
-    } else {
+    for (int n = 0;; ++n) {
+        if (!FindFreeName(base, &n)) {
+            message = "Cannot save the selection: " + NumberedName(base, 0) + " to " + NumberedName(base, kNumbers - 1) +
+                      " are all taken.";
+            break;
+        }
+        const std::string path = NumberedName(base, n);
         std::string reason;
-        if (!WriteSelection(path, MeasureSelection(), &reason)) message = "Cannot save " + path + ": " + reason;
+        bool taken = false;
+        if (WriteSelection(path, MeasureSelection(), &reason, &taken)) break;
+        if (!taken) {
+            message = "Cannot save " + path + ": " + reason;
+            break;
+        }
     }
 
     TkSetChecked(grid, gridShown);

@@ -11,6 +11,7 @@
 // The layer's record of one control.
 struct ControlModel {
     bool exists = false;
+    std::string name;  // the program's name for it, for automation
     ControlKind kind = KindLabel;
     int x = 0, y = 0, w = 0, h = 0;
     std::string text;
@@ -39,20 +40,33 @@ public:
     // Tk*User* calls below (anything that woke it and reported nothing counts
     // as an "other" message).
     virtual void waitOnce() = 0;
+    // Handles what is pending without blocking, while the program is busy:
+    // painting and the close request go through, input is dropped. Answers
+    // false when Escape was pressed meanwhile. Systems that keep painting
+    // without help may leave it as it is.
+    virtual bool pumpWhileBusy() { return true; }
     virtual std::string openFileDialog(const char* title, const std::string& defaultName, const char* patterns) = 0;
     virtual std::string saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
                                        int* chosenPattern) = 0;
     virtual std::string inputBox(const char* title, const char* prompt, const char* initialText) = 0;
     virtual void messageBox(const std::string& title, const std::string& text) = 0;
     virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
-    // The state of an arrow key as the system's own asynchronous query gives
-    // it (0x8000 down, 0x0001 pressed since the last query, which this
-    // clears), for systems that have one. Others answer false, and the layer
-    // answers from the presses and releases reported to it.
-    virtual bool queryKeyState(ArrowKey key, int16_t* state) {
+    // An arrow key as the system's own asynchronous query tells it, for
+    // systems that have one (the query clears the press it reports). Others
+    // answer false, and the layer answers from the presses and releases
+    // reported to it.
+    virtual bool queryArrowKey(ArrowKey key, ArrowKeyState* state) {
         (void)key;
         (void)state;
         return false;
+    }
+    // The control that has the keyboard focus (its toolkit id), or -1 when
+    // none of the program's controls has it; and giving it the focus (with
+    // its text all selected when it came there by Tab, as a user expects).
+    virtual int focusedControl() { return -1; }
+    virtual void focusControl(int id, bool byTab) {
+        (void)id;
+        (void)byTab;
     }
     // Releases windows and images before the process ends with the code.
     virtual void shutdown(int code) = 0;
@@ -71,6 +85,15 @@ const ControlModel& TkModel(int id);
 // text part): one format for every back end's published state.
 std::string TkControlStateLines(int id, const char* shownText);
 
+// The control that Tab (or Shift+Tab, backward) moves the focus to from
+// the control id: the controls that take the focus (check boxes, spin boxes,
+// text fields, buttons) in the order of the layout, row by row, going round
+// at the ends; -1 when there is none. From no control it goes to the first
+// (backward: the last).
+int TkFocusAfter(int id, bool backward);
+// The line by which automation reads the focus ("focus=<id>", -1: none).
+std::string TkFocusStateLine();
+
 // --- Reports from the back end -------------------------------------------------
 // Each queues one message for the wait (after running a bound procedure).
 
@@ -87,6 +110,9 @@ void TkUserClosed();
 void TkUserOther();
 void TkUserArrowDown(ArrowKey key);
 void TkUserArrowUp(ArrowKey key);
+// Tab or Shift+Tab in the main window: moves the focus at once (TkFocusAfter)
+// and queues nothing; the arrow keys never move it.
+void TkUserTabbed(bool backward);
 // While held (a thumb is being dragged) the wait does not return; bound
 // procedures still run at once.
 void TkHoldWait(bool held);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Separator of folders in paths on this platform.
@@ -16,7 +17,7 @@ constexpr char kPathSeparator = '/';
 int64_t FileSize(const std::string& path);
 
 // Makes the folder the current directory; false when it cannot be entered.
-bool SetCurrentDirectory(const std::string& folder);
+bool ChangeDirectory(const std::string& folder);
 std::string CurrentDirectory();
 // The path as seen from the current directory, made absolute so that it still
 // names the same file after the current directory changes. An absolute path
@@ -50,28 +51,67 @@ void CloseFile(int handle);
 // of them, relative ones read from the link's own folder) is followed to its
 // final target, which is replaced in its own folder while the links stay as
 // they are. A link that leads nowhere counts as no file: the new file is
-// created where it points. The new file keeps the old one's permissions, and
-// its owner and group where the process may set them; a new file gets the
-// permissions a plain create would give it.
+// created where it points. Links are followed as the system itself follows
+// them: not one that lies in a shared folder (sticky and writable by all)
+// and belongs neither to the user nor to the folder's owner, since another
+// user may have planted it there. The new file keeps the old one's
+// permissions, and its owner and group where the process may set them; a new
+// file gets the permissions a plain create would give it.
+//
+// Only a regular file is ever replaced: a folder, device, pipe or socket at
+// the target is refused, and nothing is touched.
+//
+// Where a rename would surprise, the old file is rewritten in place instead,
+// once the new bytes are complete and on the disk in a temporary file: a file
+// with more than one name (hard links: all names see the new bytes), and a
+// file in a folder where no temporary file can be made (a writable file in a
+// folder the user may not write). Room for the new bytes is claimed before
+// the old ones are touched, so a full disk still leaves the old file whole.
 //
 // Reasons are the system's own texts ("Permission denied", "No space left
 // on device"), fit to follow a path and a colon in a message.
 struct SafeWriter;
+
+// How the new file takes the target's name.
+enum class Placement {
+    // Whatever file is there is replaced: the user has agreed to it, or
+    // nothing was there.
+    kReplace,
+    // Only where nothing is there: a file that has appeared since the name
+    // was chosen is kept, and the commit reports the name as taken.
+    kNew,
+    // As kNew, except that an empty file counts as nothing and is replaced.
+    kNewOrEmpty,
+};
+
 // Begins a replacement of the target; nullptr with the reason when the target
-// cannot be written (a read-only file, a folder, a folder that is missing,
-// links that go round in a circle).
-SafeWriter* BeginSafeWrite(const std::string& target, std::string* reason);
+// cannot be written (a read-only file, a folder, a device, a folder that is
+// missing, links that go round in a circle).
+SafeWriter* BeginSafeWrite(const std::string& target, std::string* reason,
+                           Placement placement = Placement::kReplace);
 bool SafeWrite(SafeWriter* w, const void* bytes, size_t count);
 // The stream for encoders that write through stdio; its failed writes are
 // reported by CommitSafeWrite and AbortSafeWrite like those of SafeWrite.
 FILE* SafeWriterStream(SafeWriter* w);
 // Completes the replacement (the new file flushed to the disk before it takes
 // the old one's place, and the folder after); false with the reason, and the
-// old file kept.
-bool CommitSafeWrite(SafeWriter* w, std::string* reason);
+// old file kept. When the placement found the name taken by another file,
+// taken (if given) is set and that file is left as it is.
+bool CommitSafeWrite(SafeWriter* w, std::string* reason, bool* taken = nullptr);
 // Abandons the replacement; the old file stays as it was. When a write had
 // failed, reason (if given) receives why; otherwise it is left alone.
 void AbortSafeWrite(SafeWriter* w, std::string* reason = nullptr);
+
+// For tests: called with the target's path once the new file is complete,
+// just before it is put in place (so that a test can put another file there
+// at that very moment). Empty by default.
+void SetBeforePlacingHook(std::function<void(const std::string& target)> hook);
+
+// The folder a file dialog that takes paths shorter than longest characters
+// opens in for the given one: the folder itself when it is short enough,
+// else the nearest folder above it that is, else none (""). Without a
+// closing separator, except for a root ("/", "C:\\").
+std::string DialogStartFolder(const std::string& folder, size_t longest);
 
 // The first argument the program was started with ("" when none), as UTF-8.
 // On Windows it comes from the wide command line, so that any name works.

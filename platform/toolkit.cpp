@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -176,8 +178,9 @@ std::string TkStatusText() { return L().status; }
 
 // --- Controls ---------------------------------------------------------------------
 
-void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text) {
+void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text, const char* name) {
     ControlModel m;
+    m.name = name ? name : "";
     m.exists = true;
     m.kind = kind;
     m.x = x;
@@ -292,6 +295,14 @@ MessageKind TkWait() {
     return l.current.kind;
 }
 
+bool TkPumpDuringWork() {
+    Layer& l = L();
+    const bool escape = l.backend && !l.backend->pumpWhileBusy();
+    const bool closing = std::any_of(l.queue.begin(), l.queue.end(),
+                                     [](const Message& m) { return m.kind == MessageClose; });
+    return !escape && !closing;
+}
+
 int TkMessageId() { return L().current.id; }
 ControlEvent TkEventType() { return L().current.type; }
 int TkEventX() { return L().current.x; }
@@ -299,37 +310,112 @@ int TkEventY() { return L().current.y; }
 int TkEventButtons() { return L().current.buttons; }
 const std::string& TkDroppedPaths() { return L().current.paths; }
 
-int16_t TkKeyState(ArrowKey key) {
+ArrowKeyState TkArrowKey(ArrowKey key) {
     Layer& l = L();
-    int16_t system = 0;
-    if (l.backend && l.backend->queryKeyState(key, &system)) return system;
-    // A press since the last query counts as down now: on X11 a short tap's
+    ArrowKeyState state;
+    if (l.backend && l.backend->queryArrowKey(key, &state)) return state;
+    // A press since the last query counts as held now: on X11 a short tap's
     // release often arrives in the same batch as its press.
-    int state = (l.down[key] || l.pressedSince[key]) ? 0x8000 : 0;
-    if (l.pressedSince[key]) state |= 1;
+    state.held = l.down[key] || l.pressedSince[key];
+    state.pressed = l.pressedSince[key];
     l.pressedSince[key] = false;
-    return static_cast<int16_t>(static_cast<uint16_t>(state));
+    return state;
+}
+
+// --- Keyboard focus ---------------------------------------------------------------
+
+namespace {
+
+bool TakesFocus(const ControlModel& m) {
+    switch (m.kind) {
+        case KindCheckBox:
+        case KindSpinBox:
+        case KindNumericSpinBox:
+        case KindDigitsField:
+        case KindButton:
+            return true;
+        default:  // the canvas, the scroll bars (the arrow keys are the viewer's) and labels
+            return false;
+    }
+}
+
+// The controls that take the focus, in the order of the layout: row by row
+// from the top, left to right in a row.
+std::vector<int> FocusOrder() {
+    std::vector<std::pair<std::pair<int, int>, int>> placed;
+    for (const auto& [id, m] : L().controls)
+        if (m.exists && TakesFocus(m)) placed.push_back({{m.y, m.x}, id});
+    std::sort(placed.begin(), placed.end());
+    std::vector<int> order;
+    for (const auto& p : placed) order.push_back(p.second);
+    return order;
+}
+
+// While a dialog runs the focus moves to it, and when it closes the system
+// gives it to the main window itself: this puts it back on the control
+// that had it.
+class FocusKeeper {
+public:
+    FocusKeeper() : had_(L().backend ? L().backend->focusedControl() : -1) {}
+    ~FocusKeeper() {
+        if (had_ >= 0 && L().backend) L().backend->focusControl(had_, false);
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    int had_;
+};
+
+}  // namespace
+
+int TkFocusAfter(int id, bool backward) {
+    const std::vector<int> order = FocusOrder();
+    if (order.empty()) return -1;
+    const auto at = std::find(order.begin(), order.end(), id);
+    if (at == order.end()) return backward ? order.back() : order.front();
+    const size_t i = static_cast<size_t>(at - order.begin());
+    return order[backward ? (i + order.size() - 1) % order.size() : (i + 1) % order.size()];
+}
+
+void TkUserTabbed(bool backward) {
+    Backend* b = L().backend;
+    const int next = TkFocusAfter(b->focusedControl(), backward);
+    if (next >= 0) b->focusControl(next, true);
+}
+
+std::string TkFocusStateLine() {
+    return "focus=" + std::to_string(L().backend ? L().backend->focusedControl() : -1) + "\n";
 }
 
 // --- Dialogs ----------------------------------------------------------------------
 
 std::string TkOpenFileDialog(const char* title, const std::string& defaultName, const char* patterns) {
+    FocusKeeper keep;
     return L().backend->openFileDialog(title, defaultName, patterns);
 }
 
 std::string TkSaveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
                              int* chosenPattern) {
     *chosenPattern = 0;
+    FocusKeeper keep;
     return L().backend->saveFileDialog(title, proposedPath, patterns, chosenPattern);
 }
 
 std::string TkInputBox(const char* title, const char* prompt, const char* initialText) {
+    FocusKeeper keep;
     return L().backend->inputBox(title, prompt, initialText);
 }
 
-void TkMessageBox(const std::string& title, const std::string& text) { L().backend->messageBox(title, text); }
+void TkMessageBox(const std::string& title, const std::string& text) {
+    FocusKeeper keep;
+    L().backend->messageBox(title, text);
+}
 
-bool TkAskYesNo(const std::string& title, const std::string& text) { return L().backend->askYesNo(title, text); }
+bool TkAskYesNo(const std::string& title, const std::string& text) {
+    FocusKeeper keep;
+    return L().backend->askYesNo(title, text);
+}
 
 // --- Process ----------------------------------------------------------------------
 

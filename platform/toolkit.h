@@ -73,7 +73,9 @@ std::string TkStatusText();
 
 // --- Controls ----------------------------------------------------------------
 
-void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text);
+// The name (the program's own for the control) goes to the published state.
+void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const char* text,
+                     const char* name = nullptr);
 // Binds a procedure to all events of a control: it runs the moment the control
 // raises an event, before the event reaches the wait.
 void TkBindProcedure(int id, void (*procedure)());
@@ -121,9 +123,20 @@ int TkEventY();
 int TkEventButtons();            // canvas events: ButtonLeft | ButtonRight | ButtonMiddle
 const std::string& TkDroppedPaths();  // drop: one path per line, joined by '\n'
 
-// State of an arrow key as a 16-bit value: 0x8000 while it counts as down,
-// 0x0001 when it was pressed since the previous query, which this clears.
-int16_t TkKeyState(ArrowKey key);
+// Between the pieces of a long task (a load): lets the window repaint and
+// take a close request (queued for the wait as usual), sets other input
+// aside, and answers whether to go on: false once Escape has been pressed or
+// the window asked to close.
+bool TkPumpDuringWork();
+
+// An arrow key as the viewer polls it: whether it is held now, and whether it
+// was pressed since the previous poll of that key (which this clears).
+struct ArrowKeyState {
+    bool held = false;
+    bool pressed = false;
+    bool operator==(const ArrowKeyState& o) const { return held == o.held && pressed == o.pressed; }
+};
+ArrowKeyState TkArrowKey(ArrowKey key);
 
 // --- Dialogs -----------------------------------------------------------------
 

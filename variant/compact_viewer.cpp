@@ -6,11 +6,7 @@
 // displacement field, ">" button, status bar or selection.
 const ProgramDescription compactViewer = {
     /*windowInnerHeight=*/600,
-    /*gadgetValue=*/{
-        /*CanvasView=*/0, /*RowScroll=*/1, /*WidthScroll=*/2, /*GridCheck=*/4, /*ColumnsCheck=*/5,
-        /*OffsetLabel=*/6, /*OffsetSpin=*/7, /*GridXLabel=*/8, /*GridXSpin=*/9, /*GridYLabel=*/10,
-        /*GridYSpin=*/11, /*InvertCheck=*/12, /*AlignCheck=*/14, /*DispLabel=*/-1, /*DispField=*/-1,
-        /*DispGoButton=*/-1},
+    /*ids=*/CompactViewerIds,
     /*hasStatusBar=*/false,
     /*hasSelection=*/false,
     /*readsCommandLine=*/false,

@@ -75,9 +75,9 @@ bool Compress(FILE* out, const uint8_t* rows, int rowCount, int width, int rowPi
 
 // Encodes into a temporary file that takes the target's place only once complete.
 bool WriteJpeg(const uint8_t* rows, int rowCount, int width, int rowPitch, const std::string& target,
-               int qualityLevel, std::string* reason) {
+               int qualityLevel, std::string* reason, Placement placement) {
     std::string why;
-    SafeWriter* file = BeginSafeWrite(target, &why);
+    SafeWriter* file = BeginSafeWrite(target, &why, placement);
     bool ok = file != nullptr;
     if (ok) {
         // Allocated before any jump can happen, released by the vector on every way out.

@@ -44,8 +44,10 @@ void JumpTo(int x, int y) {
 
 }  // namespace
 
-// Every event of the canvas; release and the rest change nothing.
+// Every event of the canvas; release and the rest change nothing. A program
+// without the selection leaves the mouse on the canvas unanswered.
 void OnCanvasEvent() {
+    if (!program->hasSelection) return;
     switch (TkEventType()) {
         case EventLeftDown: PressLeft(TkEventX(), TkEventY()); break;
         case EventMouseMove: Drag(TkEventX(), TkEventY(), TkEventButtons()); break;

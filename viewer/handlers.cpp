@@ -92,16 +92,19 @@ void OnMenuOpen() {
 // Runs at the start of every pass of the loop, whichever control has the
 // focus; a key acts when it is down and was pressed since the last poll.
 void PollArrowKeys() {
-    constexpr int16_t kPressedAndDown = -32767;
+    const auto acts = [](ArrowKey key) {
+        const ArrowKeyState state = TkArrowKey(key);
+        return state.held && state.pressed;
+    };
     // Right tests the maximum, not the reachable width: at 257 it still resets
     // the offset, to the range of the width one wider.
-    if (TkKeyState(KeyLeft) == kPressedAndDown && BytesPerRow() > kWidthMinimum) StepWidth(-1);
-    if (TkKeyState(KeyRight) == kPressedAndDown && BytesPerRow() < kWidthMaximum) StepWidth(+1);
-    if (TkKeyState(KeyUp) == kPressedAndDown) {
+    if (acts(KeyLeft) && BytesPerRow() > kWidthMinimum) StepWidth(-1);
+    if (acts(KeyRight) && BytesPerRow() < kWidthMaximum) StepWidth(+1);
+    if (acts(KeyUp)) {
         TkSetScrollPosition(Ctl(RowScroll), TkScrollPosition(Ctl(RowScroll)) + 1);
         Redraw();
     }
-    if (TkKeyState(KeyDown) == kPressedAndDown && TkScrollPosition(Ctl(RowScroll)) > 0) {
+    if (acts(KeyDown) && TkScrollPosition(Ctl(RowScroll)) > 0) {
         TkSetScrollPosition(Ctl(RowScroll), TkScrollPosition(Ctl(RowScroll)) - 1);
         Redraw();
     }

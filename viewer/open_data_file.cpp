@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/read_in_pieces.h"
 #include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
@@ -23,8 +24,16 @@ void ResetRowScroll() {
     TkSetScrollPage(id, static_cast<int>(viewerState.fileSize / static_cast<double>(kCanvasHeight)));
 }
 
-// Reads the opened file into a fresh block; false (with a message) when the
-// file cannot be held.
+// Between the pieces of a large file: how far the load is, in the title,
+// and the window kept answering; false when the user stops the load.
+bool ShowLoadProgress(int64_t done, int64_t total) {
+    TkSetTitle("Vexelor, loading " + std::to_string(done * 100 / total) + "% (Esc stops)");
+    return TkPumpDuringWork();
+}
+
+// Reads the opened file into a fresh block; false when the file cannot be
+// held (with a message) or the user stopped the load (the view then stays
+// empty, as for a file that is not there).
 bool ReadWhole(int handle, int64_t size) {
     if (size > INT32_MAX) {
         TkMessageBox("Information", "The file is too large: files of 2 GiB and more cannot be shown.");
@@ -37,8 +46,12 @@ bool ReadWhole(int handle, int64_t size) {
     }
     viewerState.fileData = block;
     viewerState.fileSize = static_cast<int32_t>(size);
-    ReadInto(handle, block, size);  // bytes that could not be read stay 0
-    return true;
+    // Bytes that could not be read stay 0.
+    if (ReadInPieces(handle, block, size, ShowLoadProgress) != kReadStopped) return true;
+    ReleaseBlock(viewerState.fileData, viewerState.fileSize);
+    viewerState.fileData = nullptr;
+    viewerState.fileSize = 0;
+    return false;
 }
 
 }  // namespace
@@ -47,7 +60,7 @@ void OpenDataFile(const std::string& given) {
     // A relative path names a file as seen from where the caller stood: pin
     // it down before the folder change below moves the current directory.
     const std::string path = AbsolutePath(given);
-    SetCurrentDirectory(FolderPart(given));  // an empty or unreachable folder changes nothing
+    ChangeDirectory(FolderPart(given));  // an empty or unreachable folder changes nothing
 
     ReleaseBlock(viewerState.fileData, viewerState.fileSize);
     viewerState.fileData = nullptr;

@@ -11,6 +11,9 @@ constexpr int kCanvasHeight = CanvasImage::kHeight;  // 481: pixels y = 0 .. 480
 constexpr int kLastCanvasRow = kCanvasHeight - 1;    // 480: the rows a picture fills
 constexpr int kBitsPerByte = 8;                      // cells per byte, side by side
 
+// The main window's inner width: the canvas and the row scroll bar beside it.
+constexpr int kWindowInnerWidth = 660;
+
 // --- Sprite width: the range and page of WidthScroll ---------------------------
 
 constexpr int kWidthMinimum = 1;

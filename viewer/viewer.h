@@ -23,6 +23,14 @@ int RunViewer(const ProgramDescription& description, int argc, char** argv);
 // The sprite width in bytes. WidthScroll holds it; there is no copy of it.
 inline int32_t BytesPerRow() { return TkScrollPosition(Ctl(WidthScroll)); }
 
+// The main window's controls and menu, built and dispatched from their rows
+// (window_table.cpp).
+void CreateControls();
+void BuildMenu();
+// Runs the handler of the control or menu item with the toolkit id, if any.
+void DispatchControl(int id);
+void DispatchMenu(int id);
+
 // Loads the file whole as the viewer's data and resets the row scroll bar;
 // ends the program when the file exists but cannot be opened.
 void OpenDataFile(const std::string& path);

@@ -54,11 +54,15 @@ enum GridStyle {
     GridWithRowLabels,   // red lines from 0 on, every other row line labelled in green
 };
 
-// What one program is: which controls it has and under which values, and
-// which of the viewer's features it carries.
+// The programs built on the viewer: each row of the window's control table
+// gives a control's toolkit id in each of them.
+enum IdSet { FullViewerIds, CompactViewerIds, IdSetCount };
+
+// What one program is: which of the control table's ids it uses, and which of
+// the viewer's features it carries.
 struct ProgramDescription {
     int windowInnerHeight;
-    int gadgetValue[GadgetCount];  // the toolkit id of each control; -1 where it has none
+    IdSet ids;
     bool hasStatusBar;
     bool hasSelection;       // canvas mouse, selection box, "Save selected"
     bool readsCommandLine;
@@ -74,8 +78,8 @@ struct ProgramDescription {
 // The description of the program that is running.
 extern const ProgramDescription* program;
 
-// The toolkit id of a control in this program.
-inline int Ctl(GadgetId g) { return program->gadgetValue[g]; }
+// The toolkit id of a control in this program; -1 where it has none.
+int Ctl(GadgetId g);
 
 // Sets every field to its initial value, releasing nothing.
 void ResetViewerState();

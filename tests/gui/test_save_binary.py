@@ -52,6 +52,22 @@ class SaveBinaryTest(harness.GuiTest):
         self.assertEqual(self.x.windows("^Save binary file"), [])
         self.assertEqual(os.listdir(self.dir), ["game.rom"])
 
+    def test_a_range_without_a_loaded_byte_says_so_before_the_dialog(self):
+        app = self.start(self.fixture("game.rom", bytes(4)))
+        for _ in range(3):  # width 4
+            app.click_control("WidthScroll", dx=632)
+        app.click_control("RowScroll", dy=463)  # row 1: the first byte shown is past the end
+        app.wait_title("Vexelor, sprsize:4 disp:4 zoom:1")
+        app.menu("Project/Save binary..")
+        type_in_dialog(app, "^Title$", "10", "Return")
+        message = focus_dialog(app, "^save binary$")
+        self.assertEqual(self.x.geometry(message)[3], 90)  # one line and a button
+        self.x.key("Return")
+        wait_until(lambda: self.x.window_gone(message), what="the message to close")
+        time.sleep(0.5)
+        self.assertEqual(self.x.windows("^Save binary file"), [])
+        self.assertEqual(os.listdir(self.dir), ["game.rom"])
+
     def test_without_a_file_asks_to_load_one(self):
         app = self.start()
         app.menu("Project/Save binary..")

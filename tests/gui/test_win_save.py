@@ -182,6 +182,29 @@ class SaveTest(winharness.WinGuiTest):
         self.assertEqual(self.session.windows(BIN_DIALOG), [])
         self.assertEqual(sorted(os.listdir(self.dir)), ["cut.bin", "game.rom", "inv.dat"])
 
+    def test_a_range_without_a_loaded_byte_says_so_before_the_dialog(self):
+        app = self.start()
+        app.drop([self.fixture("game.rom", bytes(4))])
+        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,4,0")
+        for _ in range(3):  # width 4
+            app.click_control("WidthScroll", dx=632)
+        app.click_control("RowScroll", dy=463)  # row 1: the first byte shown is past the end
+        app.wait_title("Vexelor, sprsize:4 disp:4 zoom:1")
+        app.menu("Project/Save binary..")
+        box = app.dialog("^Title$")
+        app.wait_focus_in(box)
+        self.x.key("Home", "shift+End")
+        self.x.type("10")
+        self.x.key("Return")
+        app.dialog_gone(box)
+        message = app.dialog("^save binary$")
+        self.assertEqual(message_text(app, message), "Nothing to save: bytes 4 to 13 lie outside the loaded 4 bytes.")
+        app.press_in_dialog("^save binary$", "Return")
+        app.dialog_gone(message)
+        time.sleep(0.3)
+        self.assertEqual(self.session.windows(BIN_DIALOG), [])
+        self.assertEqual(os.listdir(self.dir), ["game.rom"])
+
     def select_sprite(self, app):
         self.assertFalse(app.menu_enabled("Save selected"))
         app.drag_canvas([(0, 0), (3, 4), (7, 7)])

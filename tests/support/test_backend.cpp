@@ -22,6 +22,7 @@ void TestBackend::waitOnce() {
 }
 
 std::string TestBackend::openFileDialog(const char* title, const std::string& defaultName, const char* patterns) {
+    focus = -1;  // the dialog has it, and closing leaves it on the window
     openCalls.push_back({title, defaultName, patterns});
     if (openAnswers.empty()) return "";
     std::string a = openAnswers.front();
@@ -31,6 +32,7 @@ std::string TestBackend::openFileDialog(const char* title, const std::string& de
 
 std::string TestBackend::saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
                                         int* chosenPattern) {
+    focus = -1;  // the dialog has it, and closing leaves it on the window
     saveCalls.push_back({title, proposedPath, patterns});
     if (saveAnswers.empty()) return "";
     SaveAnswer a = saveAnswers.front();
@@ -40,6 +42,7 @@ std::string TestBackend::saveFileDialog(const char* title, const std::string& pr
 }
 
 std::string TestBackend::inputBox(const char* title, const char* prompt, const char* initialText) {
+    focus = -1;  // the dialog has it, and closing leaves it on the window
     inputCalls.push_back({title, prompt, initialText});
     if (inputAnswers.empty()) return "";
     std::string a = inputAnswers.front();
@@ -48,10 +51,12 @@ std::string TestBackend::inputBox(const char* title, const char* prompt, const c
 }
 
 void TestBackend::messageBox(const std::string& title, const std::string& text) {
+    focus = -1;  // the dialog has it, and closing leaves it on the window
     messageBoxes.emplace_back(title, text);
 }
 
 bool TestBackend::askYesNo(const std::string& title, const std::string& text) {
+    focus = -1;  // the dialog has it, and closing leaves it on the window
     questions.emplace_back(title, text);
     if (yesNoAnswers.empty()) return false;
     bool a = yesNoAnswers.front();

@@ -37,6 +37,9 @@ public:
     std::deque<bool> yesNoAnswers;  // an empty script answers No
     // Runs when the program waits; it may report user actions through Tk*User*.
     std::function<void()> onWait;
+    // Answers each pump of a long task (true: go on); it may report user
+    // actions too. Without it every pump answers go on.
+    std::function<bool()> onBusyPump;
 
     // Records.
     std::vector<std::pair<std::string, std::string>> messageBoxes;  // title, text
@@ -50,6 +53,14 @@ public:
     int cursorMoves = 0;
     std::map<int, bool> menuEnabledShown;
     std::vector<MenuEntry> menu;
+    int focus = -1;           // the control with the keyboard focus; a dialog takes it away
+    bool focusByTab = false;  // how it came there last
+
+    int focusedControl() override { return focus; }
+    void focusControl(int id, bool byTab) override {
+        focus = id;
+        focusByTab = byTab;
+    }
 
     bool openWindow(const char* title, int, int) override;
     void setTitle(const std::string& title) override { titles.push_back(title); }
@@ -63,6 +74,7 @@ public:
     void moveCursorToEnd(int) override { ++cursorMoves; }
     void presentCanvas(const CanvasImage&) override { ++presents; }
     void waitOnce() override;
+    bool pumpWhileBusy() override { return onBusyPump ? onBusyPump() : true; }
     std::string openFileDialog(const char* title, const std::string& defaultName, const char* patterns) override;
     std::string saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
                                int* chosenPattern) override;

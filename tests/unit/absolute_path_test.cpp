@@ -11,7 +11,7 @@ namespace {
 class AbsolutePathTest : public ::testing::Test {
 protected:
     void SetUp() override { home = CurrentDirectory(); }
-    void TearDown() override { SetCurrentDirectory(home); }
+    void TearDown() override { ChangeDirectory(home); }
     std::string home;
 };
 
@@ -20,7 +20,7 @@ protected:
 // "." and ".." resolved); forward slashes are separators too.
 TEST_F(AbsolutePathTest, RelativeFormsAreJoinedToTheCurrentDirectory) {
     const std::string dir = MakeTempDir();
-    ASSERT_TRUE(SetCurrentDirectory(dir));
+    ASSERT_TRUE(ChangeDirectory(dir));
     const std::string cwd = CurrentDirectory();
     const std::string parent = cwd.substr(0, cwd.rfind('\\'));
     struct Case {
@@ -37,19 +37,19 @@ TEST_F(AbsolutePathTest, RelativeFormsAreJoinedToTheCurrentDirectory) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(AbsolutePath(c.given), c.expected) << c.given;
-    SetCurrentDirectory(home);
+    ChangeDirectory(home);
     RemoveTree(dir);
 }
 
 TEST_F(AbsolutePathTest, AtTheRootNoSeparatorIsDoubled) {
-    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
+    ASSERT_TRUE(ChangeDirectory("C:\\"));
     EXPECT_EQ(AbsolutePath("b.bin"), "C:\\b.bin");
     EXPECT_EQ(AbsolutePath("a\\b.bin"), "C:\\a\\b.bin");
 }
 #else
 TEST_F(AbsolutePathTest, RelativeFormsAreJoinedToTheCurrentDirectory) {
     const std::string dir = MakeTempDir();
-    ASSERT_TRUE(SetCurrentDirectory(dir));
+    ASSERT_TRUE(ChangeDirectory(dir));
     const std::string cwd = CurrentDirectory();
     struct Case {
         const char* given;
@@ -65,12 +65,12 @@ TEST_F(AbsolutePathTest, RelativeFormsAreJoinedToTheCurrentDirectory) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(AbsolutePath(c.given), c.expected) << c.given;
-    SetCurrentDirectory(home);
+    ChangeDirectory(home);
     RemoveTree(dir);
 }
 
 TEST_F(AbsolutePathTest, AtTheRootNoSeparatorIsDoubled) {
-    ASSERT_TRUE(SetCurrentDirectory("/"));
+    ASSERT_TRUE(ChangeDirectory("/"));
     EXPECT_EQ(AbsolutePath("b.bin"), "/b.bin");
     EXPECT_EQ(AbsolutePath("a/b.bin"), "/a/b.bin");
 }

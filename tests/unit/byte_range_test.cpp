@@ -178,30 +178,44 @@ TEST(ByteRange, FileNameRulesLeaveCurrentPathAlone) {
     }
 }
 
+// A range that reaches past the data writes the loaded part of it; one that
+// holds no loaded byte at all says so before the dialog and touches no file
+// (a file of that name keeps its bytes).
 TEST(ByteRange, RangeIsCutToTheData) {
     struct Case {
         int row, width, offset, count;
-        size_t from, to;  // of the 16 data bytes, what the file holds
+        size_t from, to;  // of the 16 data bytes, what the file holds; none: nothing written
+        const char* message;
     } cases[] = {
-        {0, 4, -2, 5, 0, 3},            // starts 2 before the data
-        {0, 4, -3, 2, 0, 0},            // ends before the data: an empty file
-        {3, 4, 0, 10, 12, 16},          // runs past the end
-        {4, 4, 1, 3, 0, 0},             // starts past the end
-        {16, 257, 0, 8, 0, 0},          // far past the end
-        {0, 1, 0, 2147483647, 0, 16},   // the largest count
+        {0, 4, -2, 5, 0, 3, nullptr},         // starts 2 before the data
+        {3, 4, 0, 10, 12, 16, nullptr},       // runs past the end
+        {0, 1, 0, 2147483647, 0, 16, nullptr},  // the largest count
+        {0, 4, -3, 2, 0, 0, "Nothing to save: bytes -3 to -2 lie outside the loaded 16 bytes."},
+        {4, 4, 1, 3, 0, 0, "Nothing to save: bytes 17 to 19 lie outside the loaded 16 bytes."},
+        {16, 257, 0, 8, 0, 0, "Nothing to save: bytes 4112 to 4119 lie outside the loaded 16 bytes."},
+        {4, 4, 0, 100, 0, 0, "Nothing to save: bytes 16 to 115 lie outside the loaded 16 bytes."},
     };
+    const Bytes old = {'o', 'l', 'd'};
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " width " + std::to_string(c.width) + " offset " +
                      std::to_string(c.offset) + " count " + std::to_string(c.count));
         WorkFolder folder;
         const Bytes data = Counting(16);
         TestBackend& backend = StartWithData(folder, data);
+        WriteAll(folder.File("clip"), old);
         ShowFrom(c.row, c.width, c.offset);
         Answer(backend, std::to_string(c.count), folder.File("clip"));
         SaveByteRange();
-        EXPECT_EQ(FileSize(folder.File("clip")), int64_t(c.to - c.from));
-        EXPECT_EQ(ReadAll(folder.File("clip")), Slice(data, c.from, c.to));
-        EXPECT_TRUE(backend.messageBoxes.empty());
+        if (c.message) {
+            ASSERT_EQ(backend.messageBoxes.size(), 1u);
+            EXPECT_EQ(backend.messageBoxes[0], std::make_pair(std::string("save binary"), std::string(c.message)));
+            EXPECT_TRUE(backend.saveCalls.empty()) << "no dialog for nothing to write";
+            EXPECT_EQ(ReadAll(folder.File("clip")), old);
+        } else {
+            EXPECT_EQ(ReadAll(folder.File("clip")), Slice(data, c.from, c.to));
+            EXPECT_TRUE(backend.messageBoxes.empty());
+        }
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"clip", "data.bin"}));
     }
 }
 

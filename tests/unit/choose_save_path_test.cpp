@@ -149,4 +149,32 @@ TEST(ChooseSavePath, GoesOnWithTheChosenNameForItsCaller) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"cut.x"});  // asking writes nothing
 }
 
+// File dialogs that take paths of a limited length open in the nearest
+// folder that fits, never in one cut short in the middle of a name.
+TEST(DialogStartFolder, NearestFolderThatFits) {
+    const std::string fits = "/" + std::string(200, 'f');
+    const std::string longer = fits + "/" + std::string(100, 'g');
+    struct Case {
+        std::string folder, expected;
+    } cases[] = {
+        {"/data", "/data"},
+        {"/data/", "/data"},
+        {"/", "/"},
+        {fits, fits},
+        {longer, fits},
+        {longer + "/" + std::string(30, 'h') + "/", fits},
+        {"/" + std::string(300, 'x'), "/"},
+        {"C:\\data\\", "C:\\data"},
+        {"C:\\" + std::string(300, 'x'), "C:\\"},
+        {"C:\\" + std::string(200, 'f') + "\\" + std::string(100, 'g'), "C:\\" + std::string(200, 'f')},
+        {std::string(300, 'x'), ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string got = DialogStartFolder(c.folder, 259);
+        EXPECT_EQ(got, c.expected) << c.folder.size();
+        EXPECT_LT(got.size(), 259u);
+    }
+}
+
 }  // namespace

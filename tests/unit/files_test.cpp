@@ -8,14 +8,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,20 @@ extern "C" int rename(const char* from, const char* to) noexcept {
     static Call real = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "rename"));
     if (diskLog) diskLog->push_back(std::string("rename ") + from + " " + to);
     return real(from, to);
+}
+
+// A file system without the no-replace and exchanging renames is played by
+// refusing them, as the system refuses flags it does not know, while set.
+bool renameFlagsUnsupported = false;
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
+    using Call = int (*)(int, const char*, int, const char*, unsigned);
+    static Call real = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "renameat2"));
+    if (renameFlagsUnsupported && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
 }
 
 namespace {
@@ -515,6 +533,325 @@ TEST(FailureMessages, NameThePathAndTheSystemsReason) {
                 EXPECT_TRUE(entry == "data.bin" || entry == "pic.000") << entry;
         }
     }
+}
+
+// --- Files that appear meanwhile ------------------------------------------------------
+
+// While it lives, a file with bytes appears at the target of the next
+// placement, just before the new file is put there.
+struct FileAppears {
+    FileAppears() {
+        SetBeforePlacingHook([this](const std::string& target) {
+            if (!at.empty()) return;
+            at = target;
+            WriteAll(target, {0xEE});
+        });
+    }
+    ~FileAppears() { SetBeforePlacingHook(nullptr); }
+    std::string at;
+};
+
+// On a file system without the no-replace rename a new link takes its
+// place: a file that appeared meanwhile still keeps its name. An empty file
+// cannot be exchanged there, so its number counts as taken.
+TEST(NewFiles, WithoutTheNoReplaceRenameALinkPlacesTheFile) {
+    struct Case {
+        const char* what;
+        bool emptyFirst, appears;
+        const char* written;
+    } cases[] = {
+        {"a file appears at 000", false, true, ".001"},
+        {"an empty 000 is left alone", true, false, ".001"},
+        {"nothing in the way", false, false, ".000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFolder folder;
+        TestBackend& backend = StartWithData(folder, Bytes(4000, 0xFF));
+        viewerState.currentPath = folder.File("d.bin");
+        viewerState.selStartX = viewerState.selStartY = 0;
+        viewerState.selEndX = 7;
+        viewerState.selEndY = 0;
+        if (c.emptyFirst) WriteAll(folder.File("d.bin.000"), {});
+        renameFlagsUnsupported = true;
+        {
+            std::unique_ptr<FileAppears> other(c.appears ? new FileAppears : nullptr);
+            SaveSelectionBits();
+        }
+        renameFlagsUnsupported = false;
+        EXPECT_TRUE(backend.messageBoxes.empty());
+        EXPECT_EQ(ReadAll(folder.File(std::string("d.bin") + c.written)), Bytes{0xFF});
+        if (c.appears) {
+            EXPECT_EQ(ReadAll(folder.File("d.bin.000")), Bytes{0xEE});
+        }
+        if (c.emptyFirst) {
+            EXPECT_EQ(FileSize(folder.File("d.bin.000")), 0);
+        }
+        std::vector<std::string> names = {"d.bin.000", "data.bin"};
+        if (std::string(c.written) != ".000") names.push_back("d.bin.001");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(folder.Entries(), names);
+    }
+}
+
+// A target that was not there when the user confirmed the name is created,
+// never replaced: a file that appears there meanwhile keeps its bytes and
+// the save says why it failed. One the user agreed to replace is replaced.
+TEST(NewFiles, AFileThatAppearsAfterTheDialogIsKept) {
+    for (Export e : {Export::Png, Export::Jpeg, Export::Binary}) {
+        for (bool existed : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(e)) + (existed ? ", agreed to replace" : ", new"));
+            WorkFolder folder;
+            const std::string base = folder.File("pic");
+            if (existed) WriteAll(base + ".000", {1, 2});
+            std::vector<std::pair<std::string, std::string>> boxes;
+            std::string appeared;
+            {
+                FileAppears other;
+                boxes = RunExport(e, folder, base, false);
+                appeared = other.at;
+            }
+            EXPECT_EQ(appeared, base + ".000");
+            if (existed) {
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_GT(FileSize(base + ".000"), 2);
+            } else {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].second.find(base + ".000: File exists"), std::string::npos) << boxes[0].second;
+                EXPECT_EQ(ReadAll(base + ".000"), Bytes{0xEE});
+            }
+            EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"data.bin", "pic.000"}));
+        }
+    }
+}
+
+// --- Targets that are no regular file -------------------------------------------------
+
+// A device, pipe, socket or folder chosen as the target (under "All Files",
+// with Yes to the question) is refused with the reason, and stays what it
+// was: the node is not replaced by a file.
+TEST(SaveOverSpecialFiles, OnlyRegularFilesAreReplaced) {
+    WorkFolder folder;
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;  // false when this machine cannot
+        const char* reason;
+        mode_t type;
+    } cases[] = {
+        {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, "Is a named pipe", S_IFIFO},
+        {"char device",
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },  // a null device
+         "Is a character device", S_IFCHR},
+        {"block device", [](const std::string& p) { return mknod(p.c_str(), S_IFBLK | 0666, makedev(7, 200)) == 0; },
+         "Is a block device", S_IFBLK},
+        {"socket", [](const std::string& p) { return BindSocket(p) >= 0; }, "Is a socket", S_IFSOCK},
+        {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, "Is a directory", S_IFDIR},
+    };
+    TestBackend& backend = StartWithData(folder, Bytes(100, 0x42));
+    for (const Case& c : cases) {
+        for (bool viaLink : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (viaLink ? " through a link" : ""));
+            const std::string node = folder.File(c.name);
+            if (!viaLink && !c.make(node)) {
+                if (geteuid() == 0) ADD_FAILURE() << "could not make " << c.name;
+                continue;
+            }
+            struct stat st;
+            if (lstat(node.c_str(), &st) != 0) continue;
+            std::string chosen = node;
+            if (viaLink) {
+                chosen = folder.File(std::string(c.name) + ".link");
+                ASSERT_EQ(symlink(c.name, chosen.c_str()), 0);
+            }
+            const auto before = folder.Entries();
+            backend.messageBoxes.clear();
+            AnswerBinary(backend, 10, chosen);
+            SaveByteRange();
+            ASSERT_EQ(backend.messageBoxes.size(), 1u);
+            EXPECT_EQ(backend.messageBoxes[0].second, "Cannot save " + chosen + ": " + c.reason);
+            struct stat after;
+            ASSERT_EQ(lstat(node.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+            EXPECT_EQ(after.st_ino, st.st_ino);
+            EXPECT_EQ(folder.Entries(), before);
+        }
+    }
+}
+
+// --- Replacing in place ---------------------------------------------------------------
+
+Bytes Counting(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
+    return b;
+}
+
+std::pair<ino_t, nlink_t> InodeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? std::make_pair(st.st_ino, st.st_nlink) : std::make_pair(ino_t{0}, nlink_t{0});
+}
+
+// A file with a second name, and a writable file in a folder where no file
+// can be made, are rewritten in place: every name sees the new bytes, the
+// file stays the same file, and a full disk leaves the old bytes whole.
+TEST(ReplaceInPlace, HardLinksAndLockedFoldersKeepTheFile) {
+    struct Case {
+        const char* what;
+        bool linked, lockedFolder;
+    } cases[] = {
+        {"a second name", true, false},
+        {"a folder no file can be made in", false, true},
+        {"both", true, true},
+    };
+    const Bytes data = Counting(30000);
+    const Bytes old = {'o', 'l', 'd'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFolder folder;
+        TestBackend& backend = StartWithData(folder, data);
+        ASSERT_EQ(mkdir(folder.File("site").c_str(), 0755), 0);
+        const std::string file = folder.File("site/out.bin"), other = folder.File("other.bin");
+        WriteAll(file, old);
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        if (c.linked) {
+            ASSERT_EQ(link(file.c_str(), other.c_str()), 0);
+        }
+        if (c.lockedFolder && !exporttest::LockAgainstWriting(folder.File("site"))) {
+            GTEST_SKIP() << "this file system cannot lock a folder";
+        }
+        if (c.lockedFolder) chmod(file.c_str(), 0640);  // the file itself stays writable
+        const auto inode = InodeOf(file);
+
+        // The disk fills while the new bytes are written: nothing changes.
+        AnswerBinary(backend, 20000, file);
+        {
+            FileSizeCap full(5000);
+            SaveByteRange();
+        }
+        ASSERT_EQ(backend.messageBoxes.size(), 1u);
+        EXPECT_EQ(backend.messageBoxes[0].second, "Cannot save " + file + ": File too large");
+        EXPECT_EQ(ReadAll(file), old);
+
+        AnswerBinary(backend, 20000, file);
+        SaveByteRange();
+        EXPECT_EQ(backend.messageBoxes.size(), 1u);
+        const Bytes expected(data.begin(), data.begin() + 20000);
+        EXPECT_EQ(ReadAll(file), expected);
+        EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_EQ(ModeOf(file), 0640u);
+        if (c.linked) {
+            EXPECT_EQ(ReadAll(other), expected);
+        }
+        // Shorter bytes leave no tail of the longer ones behind.
+        AnswerBinary(backend, 7, file);
+        SaveByteRange();
+        EXPECT_EQ(ReadAll(file), Bytes(data.begin(), data.begin() + 7));
+        EXPECT_EQ(exporttest::EntriesOf(folder.File("site")), std::vector<std::string>{"out.bin"});
+        if (c.lockedFolder) exporttest::Unlock(folder.File("site"));
+    }
+}
+
+// --- Links in shared folders ----------------------------------------------------------
+
+// In a folder that is sticky and writable by all, a link is followed only
+// when it belongs to the user or to the folder's owner, as the system
+// follows links: one planted by another user cannot lead a save astray.
+TEST(SharedFolderLinks, OnlyTheUsersOrTheFolderOwnersLinksAreFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a link to another user";
+    struct Case {
+        const char* what;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link", 0, 4321, false},
+        {"the user's own link", 0, 0, true},
+        {"the folder owner's link", 4321, 4321, true},
+        {"a third user's link in another's folder", 4321, 5555, false},
+    };
+    for (const Case& c : cases) {
+        for (bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (dangling ? ", leading nowhere" : ", to an empty file"));
+            WorkFolder folder;
+            TestBackend& backend = StartWithData(folder, Bytes(4000, 0xFF));
+            const std::string shared = folder.File("shared"), elsewhere = folder.File("elsewhere.bin");
+            ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+            ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+            ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
+            if (!dangling) WriteAll(elsewhere, {});  // empty: its number counts as free
+            const std::string planted = shared + "/d.bin.000";
+            ASSERT_EQ(symlink(elsewhere.c_str(), planted.c_str()), 0);
+            ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, 0), 0);
+            viewerState.currentPath = shared + "/d.bin";
+            viewerState.selStartX = viewerState.selStartY = 0;
+            viewerState.selEndX = 7;
+            viewerState.selEndY = 0;
+            SaveSelectionBits();
+            if (c.followed) {
+                EXPECT_TRUE(backend.messageBoxes.empty());
+                EXPECT_EQ(ReadAll(elsewhere), Bytes{0xFF});
+            } else {
+                ASSERT_EQ(backend.messageBoxes.size(), 1u);
+                EXPECT_EQ(backend.messageBoxes[0].second, "Cannot save " + planted + ": Permission denied");
+                EXPECT_EQ(FileSize(elsewhere), dangling ? -1 : 0);
+            }
+            EXPECT_EQ(LinkContents(planted), elsewhere);
+        }
+    }
+}
+
+// --- Folders deeper than the path limit -----------------------------------------------
+
+// A working folder deeper than the system takes in one path: the load, the
+// dialog's proposal and every export reach exactly that folder, never "."
+// or the root.
+TEST(DeepFolders, FilesAreWrittenExactlyWhereChosen) {
+    WorkFolder folder;
+    std::string deep = folder.path;
+    for (int i = 0; i < 24; ++i) {  // gone down by relative steps, which always work
+        const std::string part(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(part.c_str()), 0);
+        deep += "/" + part;
+    }
+    ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX) + 100);
+    const Bytes data = Counting(4000);
+    WriteAll("data.bin", data);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+
+    TestBackend& backend = StartTestViewer(fullViewer);
+    OpenDataFile(deep + "/data.bin");
+    EXPECT_EQ(viewerState.fileSize, 4000);
+    EXPECT_EQ(CurrentDirectory(), deep);
+    EXPECT_EQ(AbsolutePath("x.bin"), deep + "/x.bin");
+    EXPECT_EQ(FileSize(deep), -2);
+    EXPECT_EQ(FileSize(deep + "/data.bin"), 4000);
+    viewerState.currentPath = deep + "/data.bin";
+    Redraw();
+
+    AnswerBinary(backend, 10, deep + "/cut.bin");
+    SaveByteRange();
+    ASSERT_EQ(backend.saveCalls.size(), 1u);
+    EXPECT_EQ(backend.saveCalls[0].proposed, deep + "/data.bin");
+    AnswerBinary(backend, 20, deep + "/cut.bin");  // and once more over it
+    SaveByteRange();
+    EXPECT_EQ(backend.questions.size(), 1u);
+    viewerState.selStartX = viewerState.selStartY = 0;
+    viewerState.selEndX = 7;
+    viewerState.selEndY = 1;
+    SaveSelectionBits();
+    EXPECT_TRUE(backend.messageBoxes.empty());
+
+    // Looked at from inside, by short names.
+    ASSERT_TRUE(ChangeDirectory(deep));
+    EXPECT_EQ(ReadAll("cut.bin"), Bytes(data.begin(), data.begin() + 20));
+    EXPECT_EQ(FileSize("data.bin.000"), 2);
+    EXPECT_EQ(exporttest::EntriesOf("."), (std::vector<std::string>{"cut.bin", "data.bin", "data.bin.000"}));
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string(200, 'a')});
+    // Removed from where a short path reaches it: the scratch folder's own
+    // removal takes whole paths.
+    const std::string remove = "rm -rf " + folder.File(std::string(200, 'a'));
+    EXPECT_EQ(std::system(remove.c_str()), 0);
 }
 
 }  // namespace

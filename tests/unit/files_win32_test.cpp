@@ -2,12 +2,12 @@
 // files other programs hold, devices and pipes, the safe writer's replace and
 // failure paths, and the first command-line argument.
 #include <windows.h>
-#undef SetCurrentDirectory  // the files layer's, not the system's macro
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,12 +84,12 @@ class WinFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         home = CurrentDirectory();
-        ASSERT_TRUE(SetCurrentDirectory(MakeTempDir()));
+        ASSERT_TRUE(ChangeDirectory(MakeTempDir()));
         dir = CurrentDirectory();  // as the system names it
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
-        SetCurrentDirectory(home);
+        ChangeDirectory(home);
         RemoveTree(dir);
     }
     std::string In(const std::string& name) const { return dir + "\\" + name; }
@@ -121,7 +121,7 @@ TEST_F(WinFiles, NamesInAnyScriptLoadAndExport) {
     Put(data, bytes);
     EXPECT_EQ(FileSize(data), 5000);
 
-    SetCurrentDirectory(home);
+    ChangeDirectory(home);
     EXPECT_EQ(Load(data), "went on, size 5000");
     EXPECT_EQ(Bytes(viewerState.fileData, viewerState.fileData + viewerState.fileSize), bytes);
     EXPECT_EQ(CurrentDirectory(), folder);  // the folder part, named in UTF-8 inside
@@ -170,12 +170,12 @@ TEST_F(WinFiles, BackslashFolderPartsBecomeTheCurrentDirectory) {
         {In("sub/inner/d.bin"), dir},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SetCurrentDirectory(dir));
+        ASSERT_TRUE(ChangeDirectory(dir));
         EXPECT_EQ(Load(c.path), "went on, size 100") << c.path;
         EXPECT_EQ(CurrentDirectory(), c.folderAfter) << c.path;
     }
     // A bare name stays where it is.
-    ASSERT_TRUE(SetCurrentDirectory(In("sub\\inner")));
+    ASSERT_TRUE(ChangeDirectory(In("sub\\inner")));
     EXPECT_EQ(Load("d.bin"), "went on, size 100");
     EXPECT_EQ(CurrentDirectory(), In("sub\\inner"));
 }
@@ -345,16 +345,19 @@ TEST_F(WinFiles, ZeroedBlocksAndLargeReads) {
 
 // --- The safe writer ---------------------------------------------------------------
 
-std::string Save(const std::string& target, const Bytes& bytes, bool commit = true) {
+std::string Save(const std::string& target, const Bytes& bytes, bool commit = true,
+                 Placement placement = Placement::kReplace) {
     std::string reason;
-    SafeWriter* w = BeginSafeWrite(target, &reason);
+    SafeWriter* w = BeginSafeWrite(target, &reason, placement);
     if (!w) return "refused: " + reason;
     if (!SafeWrite(w, bytes.data(), bytes.size())) return "write failed";
     if (!commit) {
         AbortSafeWrite(w);
         return "abandoned";
     }
-    return CommitSafeWrite(w, &reason) ? "saved" : "failed: " + reason;
+    bool taken = false;
+    if (CommitSafeWrite(w, &reason, &taken)) return "saved";
+    return taken ? "taken" : "failed: " + reason;
 }
 
 TEST_F(WinFiles, SafeWriterReplacesAndKeepsTheFilesAttributes) {
@@ -421,6 +424,145 @@ TEST_F(WinFiles, SafeWriterFailuresKeepTheOldFileAndLeaveNothing) {
     CloseHandle(holder);
     EXPECT_EQ(Get(busy), old);
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"busy.bin", "folder", "read-only.bin"}));
+}
+
+// --- Files that appear meanwhile, devices, long paths ------------------------------
+
+// While it lives, a file with bytes appears at the target of the next
+// placement, just before the new file is put there.
+struct FileAppears {
+    FileAppears() {
+        SetBeforePlacingHook([this](const std::string& target) {
+            if (!at.empty()) return;
+            at = target;
+            Put(target, {0xEE});
+        });
+    }
+    ~FileAppears() { SetBeforePlacingHook(nullptr); }
+    std::string at;
+};
+
+// A new file never replaces one that appeared since its name was chosen; an
+// empty one counts as free where the placement allows it, and is replaced.
+TEST_F(WinFiles, NewFilesNeverReplaceAFileThatAppearedMeanwhile) {
+    struct Case {
+        const char* what;
+        Placement placement;
+        bool emptyFirst, appears;
+        const char* outcome;
+        Bytes left;  // what the target holds afterwards
+    } cases[] = {
+        {"new, a file appears", Placement::kNew, false, true, "taken", {0xEE}},
+        {"new or empty, a file appears", Placement::kNewOrEmpty, false, true, "taken", {0xEE}},
+        {"new or empty, a file takes the empty one's place", Placement::kNewOrEmpty, true, true, "taken", {0xEE}},
+        {"new or empty over an empty file", Placement::kNewOrEmpty, true, false, "saved", {1, 2, 3}},
+        {"new over an empty file", Placement::kNew, true, false, "taken", {}},
+        {"new, nothing in the way", Placement::kNew, false, false, "saved", {1, 2, 3}},
+        {"replace, a file appears", Placement::kReplace, false, true, "saved", {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = In("sel.000");
+        DeleteFileW(W(target).c_str());
+        if (c.emptyFirst) Put(target, {});
+        std::string outcome;
+        {
+            std::unique_ptr<FileAppears> other(c.appears ? new FileAppears : nullptr);
+            outcome = Save(target, {1, 2, 3}, true, c.placement);
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(Get(target), c.left);
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{"sel.000"});  // no temporary left
+    }
+}
+
+// Names that open a device, and folders, are refused whatever the
+// placement, and nothing is created in their place.
+TEST_F(WinFiles, DevicesAndFoldersAreNeverReplaced) {
+    ASSERT_TRUE(CreateDirectoryW(W(In("folder")).c_str(), nullptr));
+    struct Case {
+        std::string target, reason;
+    } cases[] = {
+        {"NUL", "It is a device, not a file"},
+        {In("con.txt"), "It is a device, not a file"},
+        {In("COM1"), "It is a device, not a file"},
+        {In("lpt2.bin"), "It is a device, not a file"},
+        {"\\\\.\\pipe\\vexelor-no-pipe", "It is a device, not a file"},
+        {In("folder"), "It is a folder"},
+    };
+    for (const Case& c : cases)
+        for (Placement p : {Placement::kReplace, Placement::kNew, Placement::kNewOrEmpty})
+            EXPECT_EQ(Save(c.target, {1}, true, p), "refused: " + c.reason) << c.target;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"folder"});
+}
+
+// A folder path far beyond the classic limit of 260 characters.
+std::string MakeDeepFolder(const std::string& from) {
+    std::string at = from;
+    for (int i = 0; i < 12; ++i) {
+        at += "\\" + std::string(40, static_cast<char>('a' + i));
+        EXPECT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(at)).c_str(), nullptr)) << at.size();
+    }
+    return at;
+}
+
+TEST_F(WinFiles, PathsLongerThanTheClassicLimitWork) {
+    const std::string deep = MakeDeepFolder(dir);
+    ASSERT_GT(deep.size(), 400u);
+    const std::string file = deep + "\\data.bin";
+    EXPECT_EQ(FileSize(deep), -2);
+    EXPECT_EQ(FileSize(file), -1);
+    EXPECT_EQ(Save(file, Counting(5000)), "saved");
+    EXPECT_EQ(FileSize(file), 5000);
+    EXPECT_EQ(Save(file, Counting(300)), "saved");  // replaced
+    EXPECT_EQ(Save(file, {9}, true, Placement::kNew), "taken");
+    EXPECT_EQ(Get("\\\\?\\" + file), Counting(300));
+    int64_t size = 0;
+    const int handle = OpenForReading(file, &size);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(size, 300);
+    CloseFile(handle);
+
+    // Loaded from there, and a selection saved beside it.
+    EXPECT_EQ(Load(file), "went on, size 300");
+    viewerState.currentPath = file;
+    Redraw();
+    viewerState.selStartX = viewerState.selStartY = 0;
+    viewerState.selEndX = 7;
+    viewerState.selEndY = 1;
+    SaveSelectionBits();
+    EXPECT_TRUE(CurrentTestBackend().messageBoxes.empty());
+    EXPECT_EQ(FileSize(file + ".000"), 2);
+    EXPECT_EQ(Entries("\\\\?\\" + deep), (std::vector<std::string>{"data.bin", "data.bin.000"}));
+}
+
+// A file of several names is rewritten in place: every name sees the new
+// bytes, and it stays the same file with the same attributes.
+TEST_F(WinFiles, AFileWithSeveralNamesIsRewrittenInPlace) {
+    const std::string file = In("out.bin"), other = In("other.bin");
+    Put(file, {'o', 'l', 'd'});
+    ASSERT_TRUE(CreateHardLinkW(W(other).c_str(), W(file).c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(W(file).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    auto index = [](const std::string& path) {
+        HANDLE h = CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info = {};
+        GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    };
+    const uint64_t before = index(file);
+    for (size_t n : {20000u, 7u}) {  // longer, then shorter: no tail of the longer bytes stays
+        EXPECT_EQ(Save(file, Counting(n)), "saved");
+        EXPECT_EQ(Get(file), Counting(n));
+        EXPECT_EQ(Get(other), Counting(n));
+        EXPECT_EQ(index(file), before);
+    }
+    EXPECT_TRUE(GetFileAttributesW(W(file).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    // Abandoned, the bytes stay as they were.
+    EXPECT_EQ(Save(file, Counting(50), false), "abandoned");
+    EXPECT_EQ(Get(other), Counting(7));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"other.bin", "out.bin"}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     void SetUp() override { backend = &StartTestViewer(fullViewer); }
     void TearDown() override {
         if (!dir.empty()) {
-            SetCurrentDirectory(home);
+            ChangeDirectory(home);
             RemoveTree(dir);
         }
     }

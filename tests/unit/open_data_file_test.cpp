@@ -11,6 +11,7 @@
 
 #include "app/full_viewer.h"
 #include "platform/files.h"
+#include "platform/read_in_pieces.h"
 #include "tests/support/canvas_check.h"
 #include "tests/support/test_backend.h"
 #include "viewer/viewer.h"
@@ -25,7 +26,7 @@ protected:
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
-        SetCurrentDirectory(home);
+        ChangeDirectory(home);
         RemoveTree(dir);
     }
     std::string Fixture(const std::string& name, size_t size, uint8_t fill = 0xA5) {
@@ -61,6 +62,56 @@ TEST_F(OpenDataFileTest, RowScrollRangeFollowsTheSize) {
     }
 }
 
+// A file of several pieces: each pause between them shows how far the load
+// is and keeps the window answering; the bytes arrive whole.
+TEST_F(OpenDataFileTest, LargeFileShowsProgressBetweenPieces) {
+    const std::string path = dir + "/large.bin";
+    std::vector<uint8_t> bytes(static_cast<size_t>(kReadPiece * 2 + 1000));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 >> 7);
+    WriteFile(path, bytes);
+    TestBackend& b = CurrentTestBackend();
+    int pumps = 0;
+    b.onBusyPump = [&] { return ++pumps > 0; };
+    b.titles.clear();
+    OpenDataFile(path);
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(b.titles, (std::vector<std::string>{"Vexelor, loading 49% (Esc stops)",
+                                                  "Vexelor, loading 99% (Esc stops)"}));
+    ASSERT_EQ(viewerState.fileSize, static_cast<int32_t>(bytes.size()));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), viewerState.fileData));
+    EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), static_cast<int>(bytes.size()));
+}
+
+// Escape during the load, or the close box: the load stops, and the view is
+// left empty, as for a file that is not there (the width keeps its value).
+TEST_F(OpenDataFileTest, StoppedLoadLeavesTheViewEmpty) {
+    const std::string large = Sparse("large.bin", kReadPiece * 3);
+    for (bool closeBox : {false, true}) {
+        OpenDataFile(Fixture("small.bin", 5000));
+        TkSetScrollPosition(Ctl(WidthScroll), 8);
+        OnWidthScroll();
+        TestBackend& b = CurrentTestBackend();
+        int pumps = 0;
+        b.onBusyPump = [&] {
+            if (++pumps < 2) return true;
+            if (closeBox) TkUserClosed();
+            return closeBox;  // Escape answers stop
+        };
+        OpenDataFile(large);
+        EXPECT_EQ(pumps, 2);
+        EXPECT_EQ(viewerState.fileData, nullptr);
+        EXPECT_EQ(viewerState.fileSize, 0);
+        EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), 0);
+        EXPECT_EQ(TkScrollPage(Ctl(RowScroll)), 0);
+        EXPECT_EQ(TkScrollPosition(Ctl(WidthScroll)), 8);
+        EXPECT_EQ(TkMessagePending(), closeBox);  // the close request still reaches the loop
+        if (closeBox) {
+            EXPECT_EQ(TkWait(), MessageClose);
+        }
+        b.onBusyPump = nullptr;
+    }
+}
+
 TEST_F(OpenDataFileTest, ReadsTheWholeFileAndResetsWidthAndRow) {
     const std::string path = dir + "/data.bin";
     std::vector<uint8_t> bytes;
@@ -85,11 +136,11 @@ TEST_F(OpenDataFileTest, FolderOfThePathBecomesTheWorkingDirectory) {
     OpenDataFile(path);
     EXPECT_EQ(CurrentDirectory(), dir);
     // A bare name leaves the folder as it is.
-    SetCurrentDirectory(home);
-    SetCurrentDirectory(dir);
+    ChangeDirectory(home);
+    ChangeDirectory(dir);
     const std::string sub = dir + kPathSeparator + "sub";
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-    SetCurrentDirectory(sub);
+    ChangeDirectory(sub);
     WriteFile(sub + "/bare.bin", {1, 2, 3});
     OpenDataFile("bare.bin");
     EXPECT_EQ(CurrentDirectory(), sub);
@@ -119,14 +170,14 @@ TEST_F(OpenDataFileTest, RelativePathsAreReadFromWhereTheCallWasMade) {
     for (const Case& c : cases) {
         std::string path = c.path;  // in the platform's own form
         std::replace(path.begin(), path.end(), '/', kPathSeparator);
-        ASSERT_TRUE(SetCurrentDirectory(dir + c.start));
+        ASSERT_TRUE(ChangeDirectory(dir + c.start));
         OpenDataFile(path);
         ASSERT_EQ(viewerState.fileSize, static_cast<int32_t>(c.bytes.size())) << c.start << " " << c.path;
         EXPECT_EQ(std::vector<uint8_t>(viewerState.fileData, viewerState.fileData + viewerState.fileSize), c.bytes)
             << c.path;
-        SetCurrentDirectory(dir + c.folder);
+        ChangeDirectory(dir + c.folder);
         const std::string expected = CurrentDirectory();  // as the system spells it
-        SetCurrentDirectory(dir + c.start);
+        ChangeDirectory(dir + c.start);
         OpenDataFile(path);  // again, to look at the folder it leaves
         EXPECT_EQ(CurrentDirectory(), expected) << c.start << " " << c.path;
     }

@@ -285,6 +285,63 @@ TEST_F(SaveSelectionTest, WithoutACurrentPathTheFilesGoToTheWorkingDirectory) {
     EXPECT_TRUE(backend->messageBoxes.empty());
 }
 
+// While it lives, the files layer puts a file with bytes at the target of
+// each of the next placements, just before the new file is put there: what
+// another window on the same file would do at the worst moment.
+struct FileAppearsAtPlacing {
+    explicit FileAppearsAtPlacing(int times) {
+        SetBeforePlacingHook([this, times](const std::string& target) {
+            if (static_cast<int>(planted.size()) >= times) return;
+            planted.push_back(target);
+            WriteAll(target, {0xEE, static_cast<uint8_t>(planted.size())});
+        });
+    }
+    ~FileAppearsAtPlacing() { SetBeforePlacingHook(nullptr); }
+    std::vector<std::string> planted;
+};
+
+// A number taken between the search and the placement keeps the file that
+// took it, and the export moves on to the next free number.
+TEST_F(SaveSelectionTest, ANumberTakenMeanwhileIsPassedOverAndNothingIsLost) {
+    struct Case {
+        const char* what;
+        bool emptyFirst;  // an empty .000 is there beforehand
+        int appearing;    // placements at which a file appears
+        std::string expected;
+    } cases[] = {
+        {"a file appears at the free 000", false, 1, ".002"},
+        {"a file takes the place of the empty 000", true, 1, ".002"},
+        {"two numbers taken one after the other", false, 2, ".003"},
+        {"the empty 000 stays empty", true, 0, ".000"},
+    };
+    Drag(0, 0, 7, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(rom + ".001", {1});  // taken all along: the search passes it over
+        if (c.emptyFirst) WriteAll(rom + ".000", {});
+        std::vector<std::string> planted;
+        {
+            FileAppearsAtPlacing other(c.appearing);
+            ChooseSaveSelected();
+            planted = other.planted;
+        }
+        EXPECT_TRUE(backend->messageBoxes.empty());
+        ASSERT_EQ(planted.size(), static_cast<size_t>(c.appearing));
+        for (size_t k = 0; k < planted.size(); ++k)
+            EXPECT_EQ(ReadAll(planted[k]), (Bytes{0xEE, static_cast<uint8_t>(k + 1)})) << planted[k];
+        EXPECT_EQ(ReadAll(rom + c.expected), kSprite);
+        EXPECT_EQ(ReadAll(rom + ".001"), Bytes{1});
+        std::vector<std::string> names = {"game.rom", "game.rom.001", "game.rom" + c.expected};
+        if (c.emptyFirst || c.appearing > 0) names.push_back("game.rom.000");
+        if (c.appearing > 1) names.push_back("game.rom.002");
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        EXPECT_EQ(Entries(dir), names) << "no temporary file is left";
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path() != rom) fs::remove(e.path());
+    }
+}
+
 // Every way the file cannot be written ends in a message naming the path,
 // with nothing written, the grid as it was and the canvas repainted.
 TEST_F(SaveSelectionTest, FailuresAreReportedAndLeaveNothingBehind) {

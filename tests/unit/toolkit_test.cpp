@@ -155,39 +155,41 @@ TEST_F(ToolkitTest, DigitsFieldTypingRaisesNothing) {
     EXPECT_FALSE(TkMessagePending());
 }
 
+constexpr ArrowKeyState kUp{false, false}, kHeld{true, false}, kPressedAndHeld{true, true}, kTapped{false, true};
+
 TEST_F(ToolkitTest, KeyStateCountsPressesSinceLastQuery) {
-    EXPECT_EQ(TkKeyState(KeyUp), 0);
+    EXPECT_EQ(TkArrowKey(KeyUp), kUp);
     TkUserArrowDown(KeyUp);
-    EXPECT_EQ(TkKeyState(KeyUp), -32767);  // down and pressed since
-    EXPECT_EQ(TkKeyState(KeyUp), static_cast<int16_t>(0x8000));  // held, no new press
+    EXPECT_EQ(TkArrowKey(KeyUp), kPressedAndHeld);  // down and pressed since
+    EXPECT_EQ(TkArrowKey(KeyUp), kHeld);            // held, no new press
     TkUserArrowDown(KeyUp);  // auto-repeat
-    EXPECT_EQ(TkKeyState(KeyUp), -32767);
+    EXPECT_EQ(TkArrowKey(KeyUp), kPressedAndHeld);
     TkUserArrowUp(KeyUp);
-    EXPECT_EQ(TkKeyState(KeyUp), 0);
+    EXPECT_EQ(TkArrowKey(KeyUp), kUp);
     TkUserArrowDown(KeyLeft);  // a tap whose release came before the poll still counts
     TkUserArrowUp(KeyLeft);
-    EXPECT_EQ(TkKeyState(KeyLeft), -32767);
-    EXPECT_EQ(TkKeyState(KeyRight), 0);
+    EXPECT_EQ(TkArrowKey(KeyLeft), kPressedAndHeld);
+    EXPECT_EQ(TkArrowKey(KeyRight), kUp);
 }
 
 // A system with its own asynchronous key-state query answers for itself:
 // the layer passes its answer through and adds nothing from reported presses.
 TEST_F(ToolkitTest, KeyStateComesFromTheSystemQueryWhereThereIsOne) {
     struct SystemKeys : TestBackend {
-        int16_t answers[4] = {0, 0x0001, static_cast<int16_t>(0x8001), static_cast<int16_t>(0x8000)};
-        bool queryKeyState(ArrowKey key, int16_t* state) override {
+        ArrowKeyState answers[4] = {kUp, kTapped, kPressedAndHeld, kHeld};
+        bool queryArrowKey(ArrowKey key, ArrowKeyState* state) override {
             *state = answers[key];
-            answers[key] = static_cast<int16_t>(answers[key] & 0x8000);  // the query clears the press
+            answers[key].pressed = false;  // the query clears the press
             return true;
         }
     } system;
     TkSetBackend(&system);
     TkUserArrowDown(KeyLeft);  // not the system's answer: ignored
-    EXPECT_EQ(TkKeyState(KeyLeft), 0);
-    EXPECT_EQ(TkKeyState(KeyRight), 1);       // pressed and already released: not -32767
-    EXPECT_EQ(TkKeyState(KeyUp), -32767);     // down and pressed since
-    EXPECT_EQ(TkKeyState(KeyUp), static_cast<int16_t>(0x8000));
-    EXPECT_EQ(TkKeyState(KeyDown), static_cast<int16_t>(0x8000));
+    EXPECT_EQ(TkArrowKey(KeyLeft), kUp);
+    EXPECT_EQ(TkArrowKey(KeyRight), kTapped);  // pressed and already released: not held
+    EXPECT_EQ(TkArrowKey(KeyUp), kPressedAndHeld);  // down and pressed since
+    EXPECT_EQ(TkArrowKey(KeyUp), kHeld);
+    EXPECT_EQ(TkArrowKey(KeyDown), kHeld);
     TkSetBackend(&backend);
 }
 
@@ -208,6 +210,28 @@ TEST_F(ToolkitTest, DropWithNoUsablePathWakesTheWaitOnly) {
     TkUserDropped("/tmp/a.bin\n/tmp/b.bin");
     EXPECT_EQ(TkWait(), MessageDrop);
     EXPECT_EQ(TkDroppedPaths(), "/tmp/a.bin\n/tmp/b.bin");
+}
+
+// The pump of a long task answers stop for Escape and for a close request;
+// the close request stays queued for the wait.
+TEST_F(ToolkitTest, PumpDuringWorkStopsForEscapeOrClose) {
+    struct System : TestBackend {
+        bool escape = false, close = false;
+        bool pumpWhileBusy() override {
+            if (close) TkUserClosed();
+            return !escape;
+        }
+    } system;
+    TkSetBackend(&system);
+    EXPECT_TRUE(TkPumpDuringWork());
+    EXPECT_FALSE(TkMessagePending());
+    system.escape = true;
+    EXPECT_FALSE(TkPumpDuringWork());
+    system.escape = false;
+    system.close = true;
+    EXPECT_FALSE(TkPumpDuringWork());
+    EXPECT_EQ(TkWait(), MessageClose);
+    TkSetBackend(&backend);
 }
 
 TEST(DropText, DecodesUrisAndPlainPaths) {

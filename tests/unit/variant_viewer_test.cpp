@@ -187,7 +187,7 @@ TEST_F(VariantViewerTest, ArrowKeysAreNotPolled) {
     EXPECT_EQ(waits, 3);
     EXPECT_EQ(TkScrollPosition(Ctl(WidthScroll)), 1);
     EXPECT_EQ(TkScrollPosition(Ctl(RowScroll)), 0);
-    EXPECT_EQ(TkKeyState(KeyRight) & 1, 1) << "the press was never taken";
+    EXPECT_TRUE(TkArrowKey(KeyRight).pressed) << "the press was never taken";
 }
 
 // Without a bound repaint the canvas keeps the old picture while a thumb is

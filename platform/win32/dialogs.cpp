@@ -1,11 +1,13 @@
-#include "platform/win32/win32_dialogs.h"
+#include "platform/win32/dialogs.h"
 
 #include <commdlg.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
+#include "platform/files.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_backend.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ std::wstring FilterOf(const char* patterns) {
 
 constexpr DWORD kPathChars = 32768;
 
+
 std::string RunFileDialog(HWND owner, const char* title, const std::string& start, const char* patterns,
                           int* chosenPattern, bool save) {
     // The start splits into the folder the dialog opens in and the name it proposes.
@@ -34,6 +37,10 @@ std::string RunFileDialog(HWND owner, const char* title, const std::string& star
         folder.assign(n, L'\0');
         folder.resize(n ? GetCurrentDirectoryW(n, &folder[0]) : 0);
     }
+    // The dialogs take a folder of a limited length only (some end the
+    // program over a longer one): the nearest one above it that fits.
+    // (UTF-8 takes at least as many bytes as UTF-16 takes units.)
+    folder = Utf8ToWide(DialogStartFolder(WideToUtf8(folder), kLongestDialogFolder));
     const std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
     std::vector<wchar_t> file(kPathChars, L'\0');
     name.copy(file.data(), std::min<size_t>(name.size(), kPathChars - 1));
@@ -175,3 +182,31 @@ void RunMessageBox(HWND owner, const std::string& title, const std::string& text
 bool RunYesNo(HWND owner, const std::string& title, const std::string& text) {
     return MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(), MB_YESNO) == IDYES;
 }
+
+// --- The back end's dialogs ---------------------------------------------------
+
+namespace win32_backend {
+
+std::string Win32Backend::openFileDialog(const char* title, const std::string& defaultName,
+                                         const char* patterns) {
+    return RunOpenDialog(window, title, defaultName, patterns);
+}
+
+std::string Win32Backend::saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
+                                         int* chosenPattern) {
+    return RunSaveDialog(window, title, proposedPath, patterns, chosenPattern);
+}
+
+std::string Win32Backend::inputBox(const char* title, const char* prompt, const char* initialText) {
+    return RunInputDialog(window, title, prompt, initialText);
+}
+
+void Win32Backend::messageBox(const std::string& title, const std::string& text) {
+    RunMessageBox(window, title, text);
+}
+
+bool Win32Backend::askYesNo(const std::string& title, const std::string& text) {
+    return RunYesNo(window, title, text);
+}
+
+}  // namespace win32_backend

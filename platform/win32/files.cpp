@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
-
-// windows.h names its own SetCurrentDirectory (a macro for the W function).
-#undef SetCurrentDirectory
 
 namespace {
 
@@ -74,20 +74,43 @@ bool IsDeviceName(const std::wstring& path) {
            name[3] >= L'1' && name[3] <= L'9';
 }
 
+// Paths this long reach the system's file calls only with the "\\?\"
+// prefix (unless the system lets every path be long); shorter ones go as
+// they are, so that relative paths and device names keep their meaning.
+constexpr size_t kLongestPlainPath = MAX_PATH - 12;  // room for a file's "8.3" name inside a folder
+
+// The path as the system's file calls take it, however long.
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = Wide(path);
+    if (wide.size() < kLongestPlainPath || wide.compare(0, 4, L"\\\\?\\") == 0) return wide;
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return wide;
+    std::wstring full(n, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (got == 0 || got >= n) return wide;
+    full.resize(got);
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    return L"\\\\?\\" + full;
+}
+
+std::function<void(const std::string&)>& BeforePlacing() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 }  // namespace
 
 int64_t FileSize(const std::string& path) {
     if (path.empty()) return -1;
-    const std::wstring wide = Wide(path);
     // A device is there but is no file: size 0, and it will not open.
-    if (IsDeviceName(wide)) return 0;
+    if (IsDeviceName(Wide(path))) return 0;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -2;
     return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
-bool SetCurrentDirectory(const std::string& folder) {
+bool ChangeDirectory(const std::string& folder) {
     return !folder.empty() && SetCurrentDirectoryW(Wide(folder).c_str()) != 0;
 }
 
@@ -176,7 +199,7 @@ int OpenForReading(const std::string& path, int64_t* size) {
     if (IsDeviceName(wide)) return kNotAFile;
     // Opening never waits, not even on a pipe (a busy one refuses at once);
     // only reading one would.
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
     if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -237,6 +260,8 @@ struct SafeWriter {
     DWORD keptAttributes = 0;
     bool failed = false;
     int savedErrno = 0;
+    Placement placement = Placement::kReplace;
+    bool inPlace = false;  // the bytes are copied into the target itself at the commit
 };
 
 namespace {
@@ -268,19 +293,93 @@ std::wstring TempNameBeside(const std::wstring& target, unsigned attempt) {
     return target.substr(0, cut) + L"." + target.substr(cut) + suffix;
 }
 
+// Copies the complete temporary file's bytes over the target's own, keeping
+// the target's names and attributes. The target grows to its new length
+// first, so a full disk fails before a byte of it changes.
+DWORD RewriteInPlace(const SafeWriter* w) {
+    HANDLE in = CreateFileW(w->temp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return GetLastError();
+    HANDLE out = CreateFileW(w->target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        CloseHandle(in);
+        return error;
+    }
+    LARGE_INTEGER size, old, start = {};
+    bool ok = GetFileSizeEx(in, &size) && GetFileSizeEx(out, &old);
+    if (ok && size.QuadPart > old.QuadPart)
+        ok = SetFilePointerEx(out, size, nullptr, FILE_BEGIN) && SetEndOfFile(out);
+    ok = ok && SetFilePointerEx(out, start, nullptr, FILE_BEGIN);
+    std::vector<char> buf(1 << 16);
+    DWORD got = 0, put = 0;
+    while (ok && ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0)
+        ok = WriteFile(out, buf.data(), got, &put, nullptr) && put == got;
+    ok = ok && SetFilePointerEx(out, size, nullptr, FILE_BEGIN) && SetEndOfFile(out) && FlushFileBuffers(out);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(out);
+    CloseHandle(in);
+    if (ok) DeleteFileW(w->temp.c_str());
+    return ok ? ERROR_SUCCESS : (error ? error : ERROR_WRITE_FAULT);
+}
+
+bool NameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+// Removes the file at the path if it is empty, held meanwhile so that
+// nobody may write into it or put another file in its place; false when it
+// is anything else or cannot be held.
+bool RemoveIfEmpty(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool removed = false;
+    if (GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        info.nFileSizeHigh == 0 && info.nFileSizeLow == 0) {
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        removed = SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose) != 0;
+    }
+    CloseHandle(h);
+    return removed;
+}
+
+// Gives the complete temporary file the target's name as the placement
+// says: replacing, or only where no file is there (an empty one counting as
+// none for kNewOrEmpty). ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the name
+// is taken, or the system's error.
+DWORD Place(const SafeWriter* w) {
+    if (w->inPlace) return RewriteInPlace(w);
+    if (w->placement == Placement::kReplace)
+        return MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? ERROR_SUCCESS
+                   : GetLastError();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        if (!NameTaken(error)) return error;
+        if (w->placement != Placement::kNewOrEmpty || !RemoveIfEmpty(w->target)) break;
+    }
+    return ERROR_ALREADY_EXISTS;
+}
+
 }  // namespace
 
-SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason) {
+void SetBeforePlacingHook(std::function<void(const std::string& target)> hook) { BeforePlacing() = std::move(hook); }
+
+SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, Placement placement) {
     if (targetPath.empty()) {
         *reason = "No file name given";
         return nullptr;
     }
-    std::wstring target = Wide(targetPath);
-    if (IsDeviceName(target)) {
+    if (IsDeviceName(Wide(targetPath))) {
         *reason = "It is a device, not a file";
         return nullptr;
     }
+    std::wstring target = SystemPath(targetPath);
     DWORD kept = 0;
+    bool inPlace = false;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) target = FinalPath(target);
@@ -300,6 +399,10 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason) {
             *reason = SystemReason(GetLastError());
             return nullptr;
         }
+        // A file of several names is rewritten in place, so that every name
+        // sees the new bytes.
+        BY_HANDLE_FILE_INFORMATION info;
+        inPlace = placement == Placement::kReplace && GetFileInformationByHandle(probe, &info) && info.nNumberOfLinks > 1;
         CloseHandle(probe);
         kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     }
@@ -328,6 +431,8 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason) {
     w->temp = temp;
     w->stream = stream;
     w->keptAttributes = kept;
+    w->placement = placement;
+    w->inPlace = inPlace;
     return w;
 }
 
@@ -342,7 +447,7 @@ bool SafeWrite(SafeWriter* w, const void* bytes, size_t count) {
 
 FILE* SafeWriterStream(SafeWriter* w) { return w->stream; }
 
-bool CommitSafeWrite(SafeWriter* w, std::string* reason) {
+bool CommitSafeWrite(SafeWriter* w, std::string* reason, bool* taken) {
     std::string why;
     bool ok = !w->failed && std::fflush(w->stream) == 0 && !std::ferror(w->stream);
     if (!ok) why = std::strerror(w->failed ? w->savedErrno : (errno ? errno : EIO));
@@ -359,9 +464,14 @@ bool CommitSafeWrite(SafeWriter* w, std::string* reason) {
         why = std::strerror(errno);
     }
     if (ok && w->keptAttributes) SetFileAttributesW(w->temp.c_str(), w->keptAttributes);
-    if (ok && !MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        why = SystemReason(GetLastError());
+    if (ok && BeforePlacing()) BeforePlacing()(Utf8(w->target));
+    if (ok) {
+        const DWORD error = Place(w);
+        if (error != ERROR_SUCCESS) {
+            ok = false;
+            why = SystemReason(error);
+            if (taken) *taken = NameTaken(error);
+        }
     }
     if (!ok) {
         DeleteFileW(w->temp.c_str());

@@ -1,4 +1,6 @@
-#include "platform/fltk/fltk_dialogs.h"
+#include "platform/fltk/dialogs.h"
+
+#include "platform/fltk/fltk_backend.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -79,6 +81,16 @@ void Closed(Fl_Widget* w, void*) {
 std::string RunFileChooser(const char* title, const std::string& start, const char* patterns, int* chosenPattern) {
     std::string path = start;
     if (path.empty() || path[0] != kPathSeparator) path = CurrentDirectory() + kPathSeparator + path;
+    // The chooser keeps paths in buffers of FL_PATH_MAX bytes and would cut a
+    // longer one anywhere: it opens in the nearest folder that fits, with
+    // room for the proposed name.
+    if (path.size() >= FL_PATH_MAX - 1) {
+        const size_t cut = path.rfind(kPathSeparator);
+        std::string name = path.substr(cut + 1);
+        if (name.size() > FL_PATH_MAX / 4) name.clear();
+        const std::string folder = DialogStartFolder(path.substr(0, cut), FL_PATH_MAX - 2 - name.size());
+        path = folder + (folder.empty() || folder.back() == kPathSeparator ? "" : "/") + name;
+    }
     const std::string filter = ChooserFilter(patterns);
     Fl_File_Chooser chooser(path.c_str(), filter.c_str(), Fl_File_Chooser::CREATE, title);
     chooser.preview(0);
@@ -144,3 +156,27 @@ bool RunYesNo(const std::string& title, const std::string& text) {
     RunModal(&win);
     return answer.value == 1;
 }
+
+// --- The back end's dialogs ---------------------------------------------------
+
+namespace fltk_backend {
+
+std::string FltkBackend::openFileDialog(const char* title, const std::string& defaultName, const char* patterns) {
+    int chosen = 0;
+    return RunFileChooser(title, defaultName, patterns, &chosen);
+}
+
+std::string FltkBackend::saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
+                                         int* chosenPattern) {
+    return RunFileChooser(title, proposedPath, patterns, chosenPattern);
+}
+
+std::string FltkBackend::inputBox(const char* title, const char* prompt, const char* initialText) {
+    return RunInputBox(title, prompt, initialText);
+}
+
+void FltkBackend::messageBox(const std::string& title, const std::string& text) { RunMessageBox(title, text); }
+
+bool FltkBackend::askYesNo(const std::string& title, const std::string& text) { return RunYesNo(title, text); }
+
+}  // namespace fltk_backend

@@ -15,6 +15,9 @@ std::string RunOpenDialog(HWND owner, const char* title, const std::string& defa
 // of the pattern selected when it closed.
 std::string RunSaveDialog(HWND owner, const char* title, const std::string& start, const char* patterns,
                           int* chosenPattern);
+// The folders handed to the file dialogs are shorter than this many
+// characters (the classic path limit, less room for a closing separator).
+constexpr size_t kLongestDialogFolder = MAX_PATH - 1;
 // A small dialog with a prompt, a one-line field holding the initial text
 // (selected) and OK / Cancel. Returns the text, "" when cancelled.
 std::string RunInputDialog(HWND owner, const char* title, const char* prompt, const char* initialText);

@@ -1,0 +1,259 @@
+// The controls: scroll bars, check boxes, labels, spin boxes, digits fields
+// and buttons.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Repeat_Button.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fltk/fltk_backend.h"
+
+namespace fltk_backend {
+
+// A scroll bar whose presses hold the wait until the button is released,
+// as a native scroll bar's own tracking loop does.
+class ScrollWidget : public Fl_Scrollbar {
+public:
+    ScrollWidget(int id, int x, int y, int w, int h) : Fl_Scrollbar(x, y, w, h), id_(id) {}
+    int page = 0;
+
+    int handle(int event) override {
+        switch (event) {
+            case FL_PUSH: {
+                const int part = PartUnderMouse();
+                if (part == kTrack && page == 0) return 1;  // a track click moves by the page: nothing
+                thumb_ = part == kThumb;
+                TkHoldWait(true);
+                return Fl_Scrollbar::handle(event);
+            }
+            case FL_RELEASE: {
+                const int r = Fl_Scrollbar::handle(event);
+                TkHoldWait(false);
+                if (thumb_) TkUserEndedDrag(id_);
+                thumb_ = false;
+                return r;
+            }
+            case FL_KEYBOARD:
+            case FL_SHORTCUT:
+                return 0;  // the viewer polls the arrow keys itself
+            default:
+                return Fl_Scrollbar::handle(event);
+        }
+    }
+
+private:
+    enum { kArrow, kTrack, kThumb };
+
+    // Where a press lands, worked out as Fl_Scrollbar does.
+    int PartUnderMouse() {
+        int X = x(), Y = y(), W = w(), H = h();
+        if (horizontal()) {
+            if (W >= 3 * H) { X += H; W -= 2 * H; }
+        } else {
+            if (H >= 3 * W) { Y += W; H -= 2 * W; }
+        }
+        const int rel = horizontal() ? Fl::event_x() - X : Fl::event_y() - Y;
+        const int ww = horizontal() ? W : H;
+        if (rel < 0 || rel >= ww) return kArrow;
+        int S = static_cast<int>(slider_size() * ww + .5);
+        const int T = (horizontal() ? H : W) / 2 + 1;
+        if (S < T) S = T;
+        const double span = maximum() - minimum();
+        const double val = span ? (value() - minimum()) / span : 0.5;
+        int sx = val >= 1.0 ? ww - S : val <= 0.0 ? 0 : static_cast<int>(val * (ww - S) + .5);
+        if (rel < sx || rel >= sx + S) return kTrack;
+        return kThumb;
+    }
+
+    int id_;
+    bool thumb_ = false;
+};
+
+namespace {
+
+// The text part of a spin box: Up and Down step the box.
+class SpinInput : public Fl_Input {
+public:
+    SpinInput(int id, int x, int y, int w, int h) : Fl_Input(x, y, w, h), id_(id) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down)) {
+            TkUserSteppedSpin(id_, Fl::event_key() == FL_Up ? 1 : -1);
+            return 1;
+        }
+        return Fl_Input::handle(event);
+    }
+
+private:
+    int id_;
+};
+
+// A one-line field that takes only decimal digits, typed or pasted.
+class DigitsInput : public Fl_Input {
+public:
+    DigitsInput(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD || event == FL_PASTE) {
+            const char* t = Fl::event_text();
+            const int n = Fl::event_length();
+            bool text = n > 0 && t && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
+            if (event == FL_PASTE || text) {
+                std::string digits;
+                for (int i = 0; i < n; ++i)
+                    if (t[i] >= '0' && t[i] <= '9') digits += t[i];
+                if (event == FL_KEYBOARD && digits.empty()) return 1;  // swallow the key
+                if (digits.size() != static_cast<size_t>(n)) {
+                    replace(position(), mark(), digits.c_str(), static_cast<int>(digits.size()));
+                    do_callback();
+                    return 1;
+                }
+            }
+        }
+        return Fl_Input::handle(event);
+    }
+};
+
+void OnControl(Fl_Widget* w, void* data) {
+    const int id = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    backend->stateDirty = true;
+    const ControlModel& m = TkModel(id);
+    switch (m.kind) {
+        case KindHScroll:
+        case KindVScroll:
+            TkUserScrolled(id, static_cast<int>(static_cast<Fl_Scrollbar*>(w)->value()));
+            break;
+        case KindCheckBox:
+            TkUserToggled(id, static_cast<Fl_Check_Button*>(w)->value() != 0);
+            break;
+        case KindSpinBox:
+        case KindNumericSpinBox:
+        case KindDigitsField:
+            TkUserTyped(id, static_cast<Fl_Input*>(w)->value());
+            break;
+        case KindButton:
+            TkUserPressedButton(id);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnSpinArrow(Fl_Widget*, void* data) {
+    const int code = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    TkUserSteppedSpin(code / 2, (code & 1) ? 1 : -1);
+}
+
+}  // namespace
+
+void FltkBackend::createControl(int id, const ControlModel& m) {
+    Control c;
+    c.kind = m.kind;
+    const int x = m.x, y = m.y + kMenuHeight, w = m.w, h = m.h;
+    void* data = reinterpret_cast<void*>(static_cast<intptr_t>(id));
+    window->begin();
+    switch (m.kind) {
+        case KindCanvas:
+            canvas = new CanvasWidget(x, y, w, h);
+            c.widget = canvas;
+            break;
+        case KindHScroll:
+        case KindVScroll:
+            c.scroll = new ScrollWidget(id, x, y, w, h);
+            c.scroll->type(m.kind == KindHScroll ? FL_HORIZONTAL : FL_VERTICAL);
+            c.scroll->linesize(1);
+            c.scroll->clear_visible_focus();
+            c.widget = c.scroll;
+            break;
+        case KindCheckBox:
+            c.widget = new Fl_Check_Button(x, y, w, h);
+            c.widget->copy_label(m.text.c_str());
+            c.widget->labelsize(12);
+            c.widget->clear_visible_focus();
+            break;
+        case KindLabel:
+            c.widget = new Fl_Box(x, y, w, h);
+            c.widget->copy_label(m.text.c_str());
+            c.widget->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
+            c.widget->labelsize(12);
+            break;
+        case KindSpinBox:
+        case KindNumericSpinBox: {
+            const int bw = 16;
+            c.input = new SpinInput(id, x, y, w - bw, h);
+            auto* up = new Fl_Repeat_Button(x + w - bw, y, bw, h / 2, "@8>");
+            auto* down = new Fl_Repeat_Button(x + w - bw, y + h / 2, bw, h - h / 2, "@2>");
+            up->labelsize(7);
+            down->labelsize(7);
+            up->clear_visible_focus();
+            down->clear_visible_focus();
+            // The arrow's user data is the box's id times two, plus one for up.
+            up->callback(OnSpinArrow, reinterpret_cast<void*>(static_cast<intptr_t>(id * 2 + 1)));
+            down->callback(OnSpinArrow, reinterpret_cast<void*>(static_cast<intptr_t>(id * 2)));
+            c.widget = c.input;
+            break;
+        }
+        case KindDigitsField:
+            c.input = new DigitsInput(x, y, w, h);
+            c.widget = c.input;
+            break;
+        case KindButton:
+            c.widget = new Fl_Button(x, y, w, h);
+            c.widget->copy_label(m.text.c_str());
+            c.widget->clear_visible_focus();
+            break;
+    }
+    window->end();
+    if (c.input) {
+        c.input->textsize(12);
+        c.input->when(FL_WHEN_CHANGED);
+    }
+    if (c.widget && m.kind != KindCanvas && m.kind != KindLabel) c.widget->callback(OnControl, data);
+    controls[id] = c;
+    showControl(id, m);
+}
+
+void FltkBackend::showControl(int id, const ControlModel& m) {
+    auto it = controls.find(id);
+    if (it == controls.end()) return;
+    stateDirty = true;
+    Control& c = it->second;
+    switch (m.kind) {
+        case KindHScroll:
+        case KindVScroll: {
+            const int window = m.page > 1 ? m.page : 1;
+            const int total = m.maximum - m.minimum + 1;
+            c.scroll->page = m.page;
+            c.scroll->value(m.position, window, m.minimum, total > window ? total : window);
+            break;
+        }
+        case KindCheckBox:
+            static_cast<Fl_Check_Button*>(c.widget)->value(m.checked ? 1 : 0);
+            break;
+        case KindSpinBox:
+        case KindNumericSpinBox:
+        case KindDigitsField:
+            if (m.text != c.input->value()) {
+                const int at = c.input->position();
+                c.input->value(m.text.c_str());
+                c.input->position(at < c.input->size() ? at : c.input->size());
+            }
+            break;
+        case KindLabel:
+        case KindButton:
+            c.widget->copy_label(m.text.c_str());
+            break;
+        case KindCanvas:
+            break;
+    }
+}
+
+void FltkBackend::moveCursorToEnd(int id) {
+    auto it = controls.find(id);
+    if (it != controls.end() && it->second.input) it->second.input->position(it->second.input->size());
+}
+
+}  // namespace fltk_backend

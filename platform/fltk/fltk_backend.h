@@ -1,0 +1,113 @@
+// The toolkit layer on FLTK 1.3, the Linux build's back end: what its files
+// share. Widgets only show what the layer's models hold and report what the
+// user did; they never decide a value.
+//
+//   window.cpp    the main window, its title, icons, status bar and drops
+//   menu.cpp      the menu bar
+//   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
+//   canvas.cpp    the canvas widget: the picture and the mouse
+//   events.cpp    the wait and the arrow keys
+//   state.cpp     the automation state published on the window
+//   dialogs.cpp   file choosers, input and message boxes
+#pragma once
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+
+#include <map>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace fltk_backend {
+
+constexpr int kMenuHeight = 25;
+constexpr int kStatusHeight = 22;
+
+// The main window: takes dropped files itself, before any child sees them,
+// and turns the close box into a close request.
+class MainWindow : public Fl_Window {
+public:
+    MainWindow(int w, int h, const char* title) : Fl_Window(w, h, title) {}
+    bool acceptsDrops = false;
+    int handle(int event) override;
+
+private:
+    bool dropPending_ = false;
+};
+
+// The canvas: shows the layer's picture and reports the mouse.
+class CanvasWidget : public Fl_Widget {
+public:
+    CanvasWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+    const CanvasImage* picture = nullptr;
+    void draw() override;
+    int handle(int event) override;
+};
+
+class ScrollWidget;
+
+struct Control {
+    ControlKind kind;
+    Fl_Widget* widget = nullptr;  // the widget, or the text part of a spin box
+    Fl_Input* input = nullptr;
+    ScrollWidget* scroll = nullptr;
+};
+
+class FltkBackend : public Backend {
+public:
+    MainWindow* window = nullptr;
+    Fl_Menu_Bar* menuBar = nullptr;
+    Fl_Box* statusBar = nullptr;
+    CanvasWidget* canvas = nullptr;
+    std::map<int, Control> controls;
+    std::map<int, std::string> menuPaths;
+    int innerHeight = 0;
+    bool stateDirty = true;
+
+    // window.cpp
+    bool openWindow(const char* title, int w, int h) override;
+    void setTitle(const std::string& title) override;
+    void acceptDrops() override;
+    void createStatusBar() override;
+    void setStatusText(const std::string& text) override;
+    void shutdown(int) override;
+
+    // menu.cpp
+    bool createMenuBar(const MenuEntry* entries, int count) override;
+    void setMenuItemEnabled(int id, bool enabled) override;
+
+    // controls.cpp
+    void createControl(int id, const ControlModel& m) override;
+    void showControl(int id, const ControlModel& m) override;
+    void moveCursorToEnd(int id) override;
+
+    // canvas.cpp
+    void presentCanvas(const CanvasImage& picture) override;
+
+    // events.cpp
+    void waitOnce() override;
+
+    // state.cpp
+    void publishState();
+
+    // dialogs.cpp
+    std::string openFileDialog(const char* title, const std::string& defaultName, const char* patterns) override;
+    std::string saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
+                               int* chosenPattern) override;
+    std::string inputBox(const char* title, const char* prompt, const char* initialText) override;
+    void messageBox(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text) override;
+};
+
+extern FltkBackend* backend;
+
+// Sees every event before any widget (events.cpp).
+int DispatchHook(int event, Fl_Window* window);
+// A menu item's callback; its user data is the item's id (menu.cpp).
+void OnMenuItem(Fl_Widget*, void* data);
+
+}  // namespace fltk_backend

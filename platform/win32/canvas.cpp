@@ -1,0 +1,77 @@
+// The canvas window: the layer's picture put on screen in one piece, and the
+// mouse over it reported in the picture's own coordinates.
+#include <windowsx.h>
+
+#include "platform/win32/win32_backend.h"
+
+namespace win32_backend {
+
+namespace {
+
+int Buttons(WPARAM keys) {
+    return ((keys & MK_LBUTTON) ? ButtonLeft : 0) | ((keys & MK_RBUTTON) ? ButtonRight : 0) |
+           ((keys & MK_MBUTTON) ? ButtonMiddle : 0);
+}
+
+}  // namespace
+
+void Win32Backend::presentCanvas(const CanvasImage& picture) {
+    if (!canvas) return;
+    ConvertCanvas(picture, *bitmap);
+    hasPicture = true;
+    // On screen at once, also from inside a scroll bar's drag loop.
+    HDC dc = GetDC(canvas);
+    BlitCanvas(dc, 0, 0, *bitmap);
+    ReleaseDC(canvas, dc);
+    ValidateRect(canvas, nullptr);
+}
+
+void Win32Backend::paintCanvas(HWND w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    if (hasPicture)
+        BlitCanvas(dc, 0, 0, *bitmap);
+    else
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(w, &ps);
+}
+
+LRESULT CALLBACK CanvasProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Positions are signed: while the canvas holds the mouse they may lie
+    // left of or above it.
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+        case WM_PAINT:
+            backend->paintCanvas(w);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the picture covers it all
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(w);  // moves keep coming, anywhere on the screen, until the release
+            TkUserCanvas(EventLeftDown, x, y, Buttons(wParam));
+            return 0;
+        case WM_RBUTTONDOWN:
+            SetCapture(w);  // the release decides whether it was a click on the canvas
+            return 0;
+        case WM_MOUSEMOVE:
+            TkUserCanvas(EventMouseMove, x, y, Buttons(wParam));
+            return 0;
+        case WM_LBUTTONUP:
+            TkUserCanvas(EventLeftUp, x, y, Buttons(wParam));
+            if (!(wParam & (MK_LBUTTON | MK_RBUTTON)) && GetCapture() == w) ReleaseCapture();
+            return 0;
+        case WM_RBUTTONUP: {
+            RECT r;
+            GetClientRect(w, &r);
+            const POINT p = {x, y};
+            if (PtInRect(&r, p)) TkUserCanvas(EventRightClick, x, y, Buttons(wParam));
+            if (!(wParam & (MK_LBUTTON | MK_RBUTTON)) && GetCapture() == w) ReleaseCapture();
+            return 0;
+        }
+        default:
+            return DefWindowProcW(w, msg, wParam, lParam);
+    }
+}
+
+}  // namespace win32_backend

@@ -1,0 +1,71 @@
+// The wait for the next message, the main window's messages, dropped files
+// and the arrow keys.
+#include <cstdint>
+
+#include "platform/win32/text.h"
+#include "platform/win32/win32_backend.h"
+
+namespace win32_backend {
+
+void Win32Backend::waitOnce() {
+    publishState();
+    MSG msg;
+    if (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The system's key state: the most significant bit while the key is down,
+// the least when it was pressed since the previous query of it (which
+// clears it).
+bool Win32Backend::queryArrowKey(ArrowKey key, ArrowKeyState* state) {
+    static const int keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+    const auto bits = static_cast<uint16_t>(GetAsyncKeyState(keys[key]));
+    state->held = (bits & 0x8000) != 0;
+    state->pressed = (bits & 0x0001) != 0;
+    return true;
+}
+
+void Win32Backend::dropped(HDROP drop) {
+    std::string paths;
+    const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+        const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(len + 1, L'\0');
+        DragQueryFileW(drop, i, &path[0], len + 1);
+        path.resize(len);
+        if (i) paths += '\n';
+        paths += WideToUtf8(path);
+    }
+    DragFinish(drop);
+    if (n > 0) TkUserDropped(paths);
+}
+
+LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (backend && backend->window == w) {
+        switch (msg) {
+            case WM_CLOSE:
+                TkUserClosed();  // the program decides; the window stays until it ends
+                return 0;
+            case WM_COMMAND:
+                backend->command(wParam, lParam);
+                return 0;
+            case WM_NOTIFY:
+                return backend->notify(reinterpret_cast<const NMHDR*>(lParam));
+            case WM_HSCROLL:
+            case WM_VSCROLL:
+                // The arrows of a spin box report here too; only scroll bars count.
+                if (lParam) backend->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+                return 0;
+            case WM_DROPFILES:
+                backend->dropped(reinterpret_cast<HDROP>(wParam));
+                return 0;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(w, msg, wParam, lParam);
+}
+
+}  // namespace win32_backend

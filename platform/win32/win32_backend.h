@@ -1,0 +1,123 @@
+// The toolkit layer on Win32, the Windows build's back end: what its files
+// share. Real Windows controls (common controls 6) only show what the layer's
+// models hold and report what the user did; they never decide a value.
+//
+//   window.cpp    the main window, its classes, title, status bar and fonts
+//   menu.cpp      the menu bar
+//   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
+//   canvas.cpp    the canvas window: the picture and the mouse
+//   events.cpp    the wait, the main window's messages, drops and arrow keys
+//   state.cpp     the automation state published on a hidden window
+//   dialogs.cpp   file dialogs, input and message boxes
+//
+// Control ids: a control's window has the id 1000 + its toolkit id; the
+// arrows of a spin box 2000 + its toolkit id. Menu commands keep their own
+// ids (they arrive without a control window).
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/win32/win32_canvas.h"
+
+namespace win32_backend {
+
+constexpr int kControlBase = 1000;
+constexpr int kArrowsBase = 2000;
+constexpr int kStateId = 999;
+constexpr int kStatusId = 998;
+constexpr int kSpinArrowsWidth = 16;
+constexpr WORD kIconId = 101;  // the application icon, where the program has one
+
+extern const wchar_t kWindowClass[];
+extern const wchar_t kCanvasClass[];
+extern const wchar_t kStateClass[];
+
+struct Control {
+    ControlKind kind = KindLabel;
+    HWND window = nullptr;  // the control, or the text part of a spin box
+    HWND arrows = nullptr;  // a spin box's up-down control
+};
+
+class Win32Backend : public Backend {
+public:
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND window = nullptr;
+    HWND canvas = nullptr;
+    HWND statusBar = nullptr;
+    HWND stateWindow = nullptr;
+    HMENU menuBar = nullptr;
+    HFONT font = nullptr;
+    std::map<int, HFONT> smallFonts;  // by pixel height
+    HFONT checkFont = nullptr;        // the check boxes' font
+    std::map<int, Control> controls;
+    std::map<int, std::string> menuPaths;
+    std::unique_ptr<CanvasBitmap> bitmap;
+    bool hasPicture = false;
+    bool settingText = false;  // the program is writing an edit: its EN_CHANGE is no user's
+    std::wstring published;
+
+    // window.cpp
+    bool openWindow(const char* title, int innerWidth, int innerHeight) override;
+    void setTitle(const std::string& title) override;
+    void acceptDrops() override;
+    void createStatusBar() override;
+    void setStatusText(const std::string& text) override;
+    void shutdown(int) override;
+
+    // menu.cpp
+    bool createMenuBar(const MenuEntry* entries, int count) override;
+    void setMenuItemEnabled(int id, bool enabled) override;
+
+    // controls.cpp
+    void createControl(int id, const ControlModel& m) override;
+    void showControl(int id, const ControlModel& m) override;
+    void moveCursorToEnd(int id) override;
+    int controlIdOf(HWND w) const;
+    void scrolled(HWND bar, int code);
+    void command(WPARAM wParam, LPARAM lParam);
+    LRESULT notify(const NMHDR* hdr);
+
+    // canvas.cpp
+    void presentCanvas(const CanvasImage& picture) override;
+    void paintCanvas(HWND w);
+
+    // events.cpp
+    void waitOnce() override;
+    bool queryArrowKey(ArrowKey key, ArrowKeyState* state) override;
+    void dropped(HDROP drop);
+
+    // state.cpp
+    void publishState();
+
+    // dialogs.cpp
+    std::string openFileDialog(const char* title, const std::string& defaultName, const char* patterns) override;
+    std::string saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
+                               int* chosenPattern) override;
+    std::string inputBox(const char* title, const char* prompt, const char* initialText) override;
+    void messageBox(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text) override;
+
+private:
+    // controls.cpp
+    HWND child(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w, int h,
+               int id);
+    void fitCheckBoxes(HWND box, const std::wstring& text, int width);
+    HFONT fontFitting(const std::wstring& text, int width);
+    void setEditText(HWND edit, const std::wstring& text);
+    std::wstring keepDigitsOnly(int id, HWND field);
+};
+
+extern Win32Backend* backend;
+
+// The window procedures (events.cpp, canvas.cpp).
+LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK CanvasProc(HWND, UINT, WPARAM, LPARAM);
+
+}  // namespace win32_backend
