@@ -8,7 +8,7 @@
 #
 #   scripts/fuzz.sh [seconds] [fuzzer...]      e.g. scripts/fuzz.sh 20 repaint
 #
-# A longer run of every fuzzer at once, in the background:
+# A longer run of every fuzzer at once:
 #   FUZZ_JOBS=all nice -n 19 scripts/fuzz.sh 1800
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ root="$PWD"
 seconds="${1:-180}"
 shift || true
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-all=(repaint parse_number drop_text)
+all=(repaint parse_number drop_text byte_range selection load)
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=("${all[@]}")
 
