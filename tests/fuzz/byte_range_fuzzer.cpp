@@ -39,9 +39,9 @@ bool PlainRange(const FuzzedView& view, const std::string& typed, std::vector<ui
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider in(bytes, size);
     ResetFiles();
+    const std::string typed = in.ConsumeRandomLengthString(24);
     FuzzedView view;
     StartFuzzedView(in, view, /*fullOnly=*/false, 4000, 1000);
-    const std::string typed = in.ConsumeRandomLengthString(24);
     TestBackend& backend = CurrentTestBackend();
     backend.inputAnswers.push_back(typed);
     backend.saveAnswers.push_back(SaveAnswer{"/out/range", 0});  // "Binary": .bin is added

@@ -10,17 +10,38 @@
 
 namespace {
 
-int ScrollValue(FuzzedDataProvider& in, int id) {
-    return in.ConsumeIntegralInRange(TkScrollMinimum(id), TkScrollMaximum(id));
+// A value within lo..hi from the next four bytes (a 32-bit number, least
+// significant byte first in the input), taken as it is where it lies in the
+// range, else folded into it: a value the code compares with can be put
+// into the input as it stands, which is how the fuzzer's comparison tracing
+// reaches the values that matter.
+int InRange(FuzzedDataProvider& in, int lo, int hi) {
+    const int64_t raw = static_cast<int32_t>(in.ConsumeIntegral<uint32_t>());
+    if (raw >= lo && raw <= hi) return static_cast<int>(raw);
+    const int64_t span = int64_t{hi} - lo + 1;
+    return static_cast<int>(lo + ((raw - lo) % span + span) % span);
 }
-int SpinValue(FuzzedDataProvider& in, int id) {
-    return in.ConsumeIntegralInRange(TkSpinMinimum(id), TkSpinMaximum(id));
-}
+
+int ScrollValue(FuzzedDataProvider& in, int id) { return InRange(in, TkScrollMinimum(id), TkScrollMaximum(id)); }
+int SpinValue(FuzzedDataProvider& in, int id) { return InRange(in, TkSpinMinimum(id), TkSpinMaximum(id)); }
 
 // A selection corner: mostly on or near the canvas, sometimes far off it.
 int Corner(FuzzedDataProvider& in, int extent, int reach) {
-    if (in.ConsumeBool()) return in.ConsumeIntegralInRange(-reach, reach);
-    return in.ConsumeIntegralInRange(-20, extent + 20);
+    if (in.ConsumeBool()) return InRange(in, -reach, reach);
+    return InRange(in, -20, extent + 20);
+}
+
+// The file's bytes: those left in the input, repeated to the length asked
+// for, or with none left a scramble of the length; so a short input stands
+// for a long file and the fuzzer's changes fall on the view more often.
+std::vector<uint8_t> FileBytes(std::vector<uint8_t> given, size_t length) {
+    std::vector<uint8_t> bytes(length);
+    uint32_t scramble = static_cast<uint32_t>(length) * 2654435761u + 1;
+    for (size_t i = 0; i < length; ++i) {
+        scramble ^= scramble << 13, scramble ^= scramble >> 17, scramble ^= scramble << 5;
+        bytes[i] = given.empty() ? static_cast<uint8_t>(scramble >> 24) : given[i % given.size()];
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -29,11 +50,10 @@ void StartFuzzedView(FuzzedDataProvider& in, FuzzedView& view, bool fullOnly, si
     view.compact = !fullOnly && in.ConsumeBool();
     StartTestViewer(view.compact ? compactViewer : fullViewer);
 
-    // The file: any length up to the most; an empty one loads as none.
-    view.data = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, maxBytes));
-    viewerState.fileData = view.data.empty() ? nullptr : view.data.data();
-    viewerState.fileSize = static_cast<int32_t>(view.data.size());
-    TkSetScrollMaximum(Ctl(RowScroll), viewerState.fileSize > 0 ? viewerState.fileSize : CanvasImage::kHeight);
+    // The file's length (0 loads nothing), and the row scroll bar's range as
+    // a load of it leaves it.
+    const size_t length = static_cast<size_t>(InRange(in, 0, static_cast<int>(maxBytes)));
+    TkSetScrollMaximum(Ctl(RowScroll), length > 0 ? static_cast<int>(length) : CanvasImage::kHeight);
 
     // The controls, each within its range, set as their handlers leave them.
     TkSetScrollPosition(Ctl(WidthScroll), ScrollValue(in, Ctl(WidthScroll)));
@@ -47,7 +67,7 @@ void StartFuzzedView(FuzzedDataProvider& in, FuzzedView& view, bool fullOnly, si
     TkSetChecked(Ctl(InvertCheck), in.ConsumeBool());
     TkSetChecked(Ctl(AlignCheck), in.ConsumeBool());
     const int zooms[] = {1, 2, 8};
-    viewerState.zoom = zooms[in.ConsumeIntegralInRange(0, 2)];
+    viewerState.zoom = zooms[InRange(in, 0, 2)];
     if (!view.compact && in.ConsumeBool()) {
         view.corners[0] = Corner(in, CanvasImage::kWidth, reach);
         view.corners[1] = Corner(in, CanvasImage::kHeight, reach);
@@ -56,6 +76,10 @@ void StartFuzzedView(FuzzedDataProvider& in, FuzzedView& view, bool fullOnly, si
     }
     viewerState.selStartX = view.corners[0], viewerState.selStartY = view.corners[1];
     viewerState.selEndX = view.corners[2], viewerState.selEndY = view.corners[3];
+
+    view.data = FileBytes(in.ConsumeRemainingBytes<uint8_t>(), length);
+    viewerState.fileData = view.data.empty() ? nullptr : view.data.data();
+    viewerState.fileSize = static_cast<int32_t>(view.data.size());
 }
 
 void EndFuzzedView() {

@@ -14,9 +14,10 @@ struct FuzzedView {
     int corners[4] = {0, 0, 0, 0};  // selStartX, selStartY, selEndX, selEndY
 };
 
-// Starts the program the bytes choose, loads up to maxBytes of them and sets
-// the controls, the zoom and (in the full viewer) the selection, whose
-// corners lie within `reach` pixels of the canvas now and then. The data
+// Starts the program the bytes choose, sets the controls, the zoom and (in
+// the full viewer) the selection, whose corners lie within `reach` pixels of
+// the canvas now and then, and loads a file of up to maxBytes made from the
+// bytes left: a fuzzer reads its own values before it calls this. The data
 // stays the fuzzer's: EndFuzzedView takes it back before the viewer ends.
 void StartFuzzedView(FuzzedDataProvider& in, FuzzedView& view, bool fullOnly, size_t maxBytes, int reach);
 void EndFuzzedView();

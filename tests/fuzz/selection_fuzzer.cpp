@@ -46,18 +46,19 @@ std::vector<uint8_t> PlainSelection(const CanvasImage& img, const int c[4], int 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider in(bytes, size);
     ResetFiles();
+    // The first numbers are taken by files with bytes, the next perhaps by an empty one.
+    const int taken = in.ConsumeIntegralInRange(0, 3);
+    const bool emptyNext = in.ConsumeBool();
     FuzzedView view;
     StartFuzzedView(in, view, /*fullOnly=*/true, 4000, 2000);
-    // The first numbers are taken by files with bytes, the next perhaps by an empty one.
     viewerState.currentPath = "/sel/data.bin";
-    const int taken = in.ConsumeIntegralInRange(0, 3);
     char name[64];
     for (int n = 0; n <= taken; ++n) {
         std::snprintf(name, sizeof name, "/sel/data.bin.%03d", n);
         MemoryEntry e;
         e.size = n < taken ? 1 : 0;
         e.bytes.assign(static_cast<size_t>(e.size), 7);
-        if (n < taken || in.ConsumeBool()) Files().entries[name] = e;
+        if (n < taken || emptyNext) Files().entries[name] = e;
     }
     const bool gridShown = TkChecked(Ctl(GridCheck));
 
