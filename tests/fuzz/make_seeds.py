@@ -110,6 +110,7 @@ def main():
     write("repaint", "negative-displacement", view(length=100, width=5, offset=-5))
     write("repaint", "selection-off-canvas", view(width=80, selection=(600, 400, 90000, -90000), **big))
     write("repaint", "selection-backwards", view(width=16, zoom=8, selection=(300, 200, 11, 40), **big))
+    write("repaint", "selection-dragged-off-top-left", view(width=40, zoom=2, selection=(200, 150, -300, -77), **big))
     write("repaint", "compact-labels", view(compact=True, width=4, grid=True, zoom=2, **big))
     write("repaint", "compact-nothing-loaded", view(compact=True, width=9, row=40, grid=True, grid_x=25, grid_y=3))
 
