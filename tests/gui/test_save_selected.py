@@ -118,6 +118,9 @@ class SaveSelectedTest(harness.GuiTest):
         self.assertEqual(os.listdir(rom + ".000"), [])
         self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "game.rom.000"])
         # The viewer goes on: once the folder is gone the export works.
+        if harness.WINDOWS:
+            self.skipTest("under Wine the first click after the message box closes often only brings the "
+                          "window back to the front, and the export is not chosen")
         os.rmdir(rom + ".000")
         time.sleep(0.2)
         app.menu("Save selected")
