@@ -1,5 +1,5 @@
-// The wait for the next event, and the arrow keys, which are the viewer's
-// wherever the focus is.
+// The wait for the next event, the arrow keys, which are the viewer's
+// wherever the focus is, and Tab, which moves the focus.
 #include <FL/Fl.H>
 
 #include "platform/fltk/fltk_backend.h"
@@ -21,7 +21,7 @@ bool ArrowOf(int key, ArrowKey* arrow) {
 }  // namespace
 
 void FltkBackend::waitOnce() {
-    if (stateDirty) publishState();
+    if (stateDirty || focusedControl() != publishedFocus) publishState();
     Fl::wait(1e20);
 }
 
@@ -29,6 +29,12 @@ void FltkBackend::waitOnce() {
 // viewer's poll and given only to a focused text part, never offered to
 // other widgets as shortcuts or used to move the focus.
 int DispatchHook(int event, Fl_Window* window) {
+    // Tab and Shift+Tab move the focus in the layout's order, not FLTK's.
+    if (backend && window == backend->window && event == FL_KEYDOWN && Fl::event_key() == FL_Tab &&
+        !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+        TkUserTabbed((Fl::event_state() & FL_SHIFT) != 0);
+        return 1;
+    }
     ArrowKey arrow;
     if (backend && window == backend->window && (event == FL_KEYDOWN || event == FL_KEYUP) &&
         ArrowOf(Fl::event_key(), &arrow)) {

@@ -6,7 +6,7 @@
 //   menu.cpp      the menu bar
 //   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
 //   canvas.cpp    the canvas widget: the picture and the mouse
-//   events.cpp    the wait and the arrow keys
+//   events.cpp    the wait, the arrow keys and Tab
 //   state.cpp     the automation state published on the window
 //   dialogs.cpp   file choosers, input and message boxes
 #pragma once
@@ -67,6 +67,8 @@ public:
     std::map<int, std::string> menuPaths;
     int innerHeight = 0;
     bool stateDirty = true;
+    int publishedFocus = -2;  // the focus the published state names
+    int lastFocus = -1;       // the control that had the focus last
 
     // window.cpp
     bool openWindow(const char* title, int w, int h) override;
@@ -84,6 +86,8 @@ public:
     void createControl(int id, const ControlModel& m) override;
     void showControl(int id, const ControlModel& m) override;
     void moveCursorToEnd(int id) override;
+    int focusedControl() override;
+    void focusControl(int id, bool byTab) override;
 
     // canvas.cpp
     void presentCanvas(const CanvasImage& picture) override;
