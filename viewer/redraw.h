@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Repaints the whole canvas from the state and the controls, and rewrites the
-// status text, the displacement field and the window title.
+// Repaints the whole canvas from the state and the controls (with the fast
+// painter of viewer/painter.h), then rewrites the status text, the
+// displacement field and the window title.
 void Redraw();
 
 // The selection snapped to the zoom raster, as the repaint draws it.

@@ -1,6 +1,6 @@
-// The repaint of both programs against a painter that draws the picture the
-// plain way, one box per cell and one line per grid line in the order the
-// rules give, over a table of random views: sizes, widths, zooms, offsets,
+// The repaint of both programs against the plain painter, which draws the
+// picture one box per cell and one line per grid line in the order the rules
+// give, over a table of random views: sizes, widths, zooms, offsets,
 // columns, alignment, inversion, grid spacings and selections.
 #include <gtest/gtest.h>
 
@@ -12,15 +12,13 @@
 #include "app/full_viewer.h"
 #include "platform/canvas.h"
 #include "tests/support/canvas_check.h"
+#include "tests/support/plain_view.h"
 #include "tests/support/test_backend.h"
 #include "variant/compact_viewer.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kBlue{0, 0, 255}, kSel{127, 0, 255};
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0};
 
 // One view to paint: what the controls and the state are set to.
 struct RandomView {
@@ -83,56 +81,10 @@ std::vector<uint8_t> RandomBytes(int n, unsigned seed) {
     return bytes;
 }
 
-// Paints the picture the plain way, from the values the controls hold.
-std::unique_ptr<CanvasImage> ReferencePicture(const RandomView& rv, const std::vector<uint8_t>& data, bool loaded) {
+// Paints the picture with the plain painter, from the values the controls hold.
+std::unique_ptr<CanvasImage> ReferencePicture() {
     auto img = std::make_unique<CanvasImage>();
-    FillBox(*img, 0, 0, 641, 481, kBlack);
-    const int z = viewerState.zoom;
-    if (!rv.compact) {
-        const ViewerState& s = viewerState;
-        FillBox(*img, z * (s.selStartX / z), z * (s.selStartY / z), ((s.selEndX - s.selStartX) / z) * z,
-                ((s.selEndY - s.selStartY) / z) * z, kSel);
-    }
-    const int width = TkScrollPosition(Ctl(WidthScroll));
-    const int gx = TkSpinValue(Ctl(GridXSpin)), gy = TkSpinValue(Ctl(GridYSpin));
-    const bool invert = TkChecked(Ctl(InvertCheck));
-    const int columnCount = TkChecked(Ctl(ColumnsCheck)) ? 641 / (8 * width) : 1;
-    const int rowLimit = !TkChecked(Ctl(AlignCheck)) ? 480 : (gy == 1 ? 0 : (480 / (gy - 1)) * gy);
-    const int shift = rv.compact ? 1 : 0;
-    long long pos = static_cast<long long>(TkScrollPosition(Ctl(RowScroll))) * width + TkSpinValue(Ctl(OffsetSpin));
-    for (int c = 1; c <= columnCount; c += z) {
-        const int edge = (c - 1) * width * 8;
-        for (int y = 0; y <= rowLimit; y += z)
-            for (int j = 0; j < width; ++j, ++pos) {
-                const bool past = pos >= static_cast<long long>(data.size());
-                int value;
-                if (!loaded)
-                    value = y & 0xFF;
-                else if (past || pos < 0)
-                    value = 0;
-                else
-                    value = invert ? 255 - data[pos] : data[pos];
-                for (int k = 0; k < 8; ++k) {
-                    Rgb colour = (value & (128 >> k)) ? kWhite : kBlack;
-                    if (past) colour = kBlue;
-                    if (colour != kBlack)
-                        FillBox(*img, edge + j * 8 * z + k * z + shift, y, z == 8 ? 7 : z, z == 8 ? 7 : z, colour);
-                }
-            }
-    }
-    if (!TkChecked(Ctl(GridCheck))) return img;
-    if (!rv.compact) {
-        for (int x = gx; x <= 641; x += gx) DrawLine(*img, x, 0, x, 481, x % (gx * gx) == 0 ? kGreen : kRed);
-        for (int y = gy; y <= 481; y += gy) DrawLine(*img, 0, y, 641, y, y % (gy * gy) == 0 ? kGreen : kRed);
-        return img;
-    }
-    for (int x = 0; x <= 641; x += gx) DrawLine(*img, x, 0, x, 481, kRed);
-    int line = 1;
-    for (int y = 0; y <= 481; y += gy, ++line) {
-        if (line % 2 == 1)
-            DrawText(*img, width * 8 * z, y, std::to_string(static_cast<long long>(y) * width), kGreen, kBlack);
-        DrawLine(*img, 0, y, 641, y, kRed);
-    }
+    PaintPlain(*img, PlainViewFromControls());
     return img;
 }
 
@@ -181,9 +133,9 @@ TEST_F(RedrawReferenceTest, RandomViewsOfBothProgramsMatchThePlainPainter) {
     for (size_t i = 0; i < views.size(); ++i) {
         const RandomView& v = views[i];
         SCOPED_TRACE("view " + std::to_string(i) + ": " + Describe(v));
-        const std::vector<uint8_t> data = Start(v, static_cast<unsigned>(i));
+        Start(v, static_cast<unsigned>(i));
         Show(v);
-        ExpectCanvasEquals(TkCanvasPicture(), *ReferencePicture(v, data, v.dataSize >= 0));
+        ExpectCanvasEquals(TkCanvasPicture(), *ReferencePicture());
         if (HasFailure()) break;  // one picture's report is enough to go on
     }
 }
@@ -199,9 +151,9 @@ TEST_F(RedrawReferenceTest, GridsOfEverySpacingMatchThePlainPainter) {
         v.zoom = std::vector<int>{1, 2, 8}[i / 25 % 3];
         v.compact = i / 75 == 1;
         SCOPED_TRACE("view " + std::to_string(i) + ": " + Describe(v));
-        const std::vector<uint8_t> data = Start(v, static_cast<unsigned>(i));
+        Start(v, static_cast<unsigned>(i));
         Show(v);
-        ExpectCanvasEquals(TkCanvasPicture(), *ReferencePicture(v, data, v.dataSize >= 0));
+        ExpectCanvasEquals(TkCanvasPicture(), *ReferencePicture());
         if (HasFailure()) break;  // one picture's report is enough to go on
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "tests/support/canvas_check.h"
 #include "tests/support/test_backend.h"
+#include "viewer/painter.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer.h"
 
@@ -40,41 +41,28 @@ void Apply(const ViewSetup& v) {
     Redraw();
 }
 
-// Paints the view cell by cell, one box per cell, straight from the rules.
+// Paints the view with the plain painter, cell by cell, straight from the rules.
 CanvasImage Reference(const ViewSetup& v, const std::vector<uint8_t>& data, bool loaded) {
     CanvasImage img;
-    FillBox(img, 0, 0, 641, 481, kBlack);
     const ViewerState& s = viewerState;
     const int z = v.zoom;
-    FillBox(img, z * (s.selStartX / z), z * (s.selStartY / z), ((s.selEndX - s.selStartX) / z) * z,
-            ((s.selEndY - s.selStartY) / z) * z, kSel);
-    const int columnCount = v.columns ? 641 / (8 * v.width) : 1;
-    const int rowLimit = !v.align ? 480 : (v.gridY == 1 ? 0 : (480 / (v.gridY - 1)) * v.gridY);
-    const int cell = z == 8 ? 7 : z;
-    long long pos = static_cast<long long>(v.row) * v.width + v.offset;
-    for (int c = 1; c <= columnCount; c += z) {
-        const int edge = (c - 1) * v.width * 8;
-        for (int y = 0; y <= rowLimit; y += z)
-            for (int j = 0; j < v.width; ++j, ++pos) {
-                const bool past = pos >= static_cast<long long>(data.size());
-                int value;
-                if (!loaded) value = y & 0xFF;
-                else if (past || pos < 0) value = 0;
-                else value = v.invert ? 255 - data[pos] : data[pos];
-                for (int k = 0; k < 8; ++k) {
-                    Rgb colour = (value & (128 >> k)) ? kWhite : kBlack;
-                    if (past) colour = kBlue;
-                    if (colour == kBlack) continue;
-                    FillBox(img, edge + j * 8 * z + k * z, y, cell, cell, colour);
-                }
-            }
-    }
-    if (v.grid) {
-        for (int x = v.gridX; x <= 641; x += v.gridX)
-            DrawLine(img, x, 0, x, 481, x % (v.gridX * v.gridX) == 0 ? kGreen : kRed);
-        for (int y = v.gridY; y <= 481; y += v.gridY)
-            DrawLine(img, 0, y, 641, y, y % (v.gridY * v.gridY) == 0 ? kGreen : kRed);
-    }
+    PaintView p{};
+    p.width = v.width;
+    p.zoom = z;
+    p.displacement = static_cast<int64_t>(v.row) * v.width + v.offset;
+    p.data = loaded ? data.data() : nullptr;
+    p.size = static_cast<int64_t>(data.size());
+    p.invert = v.invert;
+    p.columns = v.columns;
+    p.align = v.align;
+    p.grid = v.grid;
+    p.gridX = v.gridX;
+    p.gridY = v.gridY;
+    p.gridStyle = GridWithMajorLines;
+    p.hasSelection = true;
+    p.selection = {z * (s.selStartX / z), z * (s.selStartY / z), ((s.selEndX - s.selStartX) / z) * z,
+                   ((s.selEndY - s.selStartY) / z) * z};
+    PaintPlain(img, p);
     return img;
 }
 

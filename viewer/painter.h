@@ -1,0 +1,65 @@
+// Painting the canvas: what a repaint shows, read once from the controls and
+// the state, and the two painters that turn it into pixels. The plain painter
+// states the rules cell by cell and line by line; the fast painter gives the
+// same picture, pixel for pixel, in the time a repaint may take. Both paint
+// the canvas whole and touch nothing but the image they are given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/canvas.h"
+#include "viewer/redraw.h"
+#include "viewer/viewer_state.h"
+
+// The picture's colours.
+namespace paint_colours {
+inline constexpr Rgb kBlack{0, 0, 0};            // the background, a clear bit, the row labels' ground
+inline constexpr Rgb kWhite{255, 255, 255};      // a set bit
+inline constexpr Rgb kBlue{0, 0, 255};           // a byte position at or past the end of the data
+inline constexpr Rgb kSelection{127, 0, 255};    // the selection box
+inline constexpr Rgb kRed{255, 0, 0};            // a grid line
+inline constexpr Rgb kGreen{0, 255, 0};          // a major grid line, a row label
+}  // namespace paint_colours
+
+// Everything a repaint's picture depends on.
+struct PaintView {
+    int32_t width;         // bytes per row, 1 or more
+    int32_t zoom;          // screen pixels per bit: 1, 2 or 8
+    int64_t displacement;  // byte position of the first byte shown; may be negative
+    const uint8_t* data;   // the loaded bytes; nullptr when none are
+    int64_t size;          // their count
+    bool invert;           // bytes shown as their complement
+    bool columns;          // as many columns as fit beside each other
+    bool align;            // the rows of a column end on the grid
+    bool grid;
+    int32_t gridX, gridY;  // grid spacings, 1 or more
+    GridStyle gridStyle;
+    int32_t cellShift;     // pixels the bit picture is moved right
+    bool hasSelection;     // the selection box is drawn
+    SnappedSelection selection;
+};
+
+// What the controls and the state show now.
+PaintView ReadPaintView();
+
+// Paints the picture straight from the rules, one box per cell and one line
+// per grid line: the reference the fast painter is held to.
+void PaintPlain(CanvasImage& img, const PaintView& v);
+
+// Paints the same picture fast, keeping the cell patterns it makes for the
+// repaints after.
+class FastPainter {
+public:
+    FastPainter();
+    ~FastPainter();
+    FastPainter(const FastPainter&) = delete;
+    FastPainter& operator=(const FastPainter&) = delete;
+
+    void Paint(CanvasImage& img, const PaintView& v);
+
+    struct PatternCache;
+
+private:
+    std::unique_ptr<PatternCache> cache_;
+};
