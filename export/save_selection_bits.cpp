@@ -131,8 +131,8 @@ void SaveSelectionBits() {
     std::string message;
     for (int n = 0;; ++n) {
         if (!FindFreeName(base, &n)) {
-            message = "Cannot save the selection: " + NumberedName(base, 0) + " to " + NumberedName(base, kNumbers - 1) +
-                      " are all taken.";
+            message = "Cannot save the selection: " + NumberedName(base, 0) + " to " +
+                      NumberedName(base, kNumbers - 1) + " are all taken.";
             break;
         }
         const std::string path = NumberedName(base, n);

@@ -82,8 +82,14 @@ void TkReset();
 const ControlModel& TkModel(int id);
 // The lines by which automation reads a control's values ("text:", "scroll:",
 // "check:", "spin:"), given the text its widget shows (nullptr when it has no
-// text part): one format for every back end's published state.
+// text part), and, for a named control, where it is ("control:NAME=id,x,y,w,h"
+// in the window's inner area below the menu bar): one format for every back
+// end's published state.
 std::string TkControlStateLines(int id, const char* shownText);
+// The lines by which automation finds the items of the drop-down menus:
+// "menuitem:TITLE/ITEM=N", N counting the drop-down's items from 1 (the
+// separators, which the keyboard passes over, left out).
+std::string TkMenuStateLines();
 
 // The control that Tab (or Shift+Tab, backward) moves the focus to from
 // the control id: the controls that take the focus (check boxes, spin boxes,

@@ -23,6 +23,7 @@ struct Layer {
     Backend* backend = nullptr;
     std::map<int, ControlModel> controls;
     std::map<int, bool> menuEnabled;
+    std::string menuOrder;  // TkMenuStateLines
     std::deque<Message> queue;
     Message current;
     bool held = false;
@@ -104,6 +105,7 @@ void TkReset() {
     Layer& l = L();
     l.controls.clear();
     l.menuEnabled.clear();
+    l.menuOrder.clear();
     l.queue.clear();
     l.current = Message{};
     l.held = false;
@@ -120,6 +122,9 @@ std::string TkControlStateLines(int id, const char* shownText) {
     const ControlModel& m = Model(id);
     const std::string key = std::to_string(id);
     std::string s;
+    if (!m.name.empty())
+        s += "control:" + m.name + "=" + key + "," + std::to_string(m.x) + "," + std::to_string(m.y) + "," +
+             std::to_string(m.w) + "," + std::to_string(m.h) + "\n";
     if (shownText) s += "text:" + key + "=" + shownText + "\n";
     if (m.kind == KindHScroll || m.kind == KindVScroll)
         s += "scroll:" + key + "=" + std::to_string(m.position) + "," + std::to_string(m.minimum) + "," +
@@ -148,10 +153,23 @@ std::string TkTitle() { return L().title; }
 
 bool TkCreateMenuBar(const MenuEntry* entries, int count) {
     if (!L().backend->createMenuBar(entries, count)) return false;
-    for (int i = 0; i < count; ++i)
-        if (entries[i].kind == EntryItem || entries[i].kind == EntryBarItem) L().menuEnabled[entries[i].id] = true;
+    std::string title, order;
+    int place = 0;
+    for (int i = 0; i < count; ++i) {
+        const MenuEntry& e = entries[i];
+        if (e.kind == EntryItem || e.kind == EntryBarItem) L().menuEnabled[e.id] = true;
+        if (e.kind == EntryDropDown) {
+            title = e.text;
+            place = 0;
+        } else if (e.kind == EntryItem) {
+            order += "menuitem:" + title + "/" + e.text + "=" + std::to_string(++place) + "\n";
+        }
+    }
+    L().menuOrder = order;
     return true;
 }
+
+std::string TkMenuStateLines() { return L().menuOrder; }
 
 void TkEnableMenuItem(int id, bool enabled) {
     auto it = L().menuEnabled.find(id);

@@ -35,7 +35,7 @@ enum GadgetId {
     DispLabel = 13,
     DispField = 14,
     DispGoButton = 15,
-    GadgetCount = 16,
+    GadgetCount,  // one past the last; each control also has its row in window_table.cpp
 };
 
 enum MenuId {

@@ -23,6 +23,13 @@ void Run(GadgetId) {
     Procedure();
 }
 
+// A scroll bar's or spin box's settings right after its creation.
+struct Range {
+    int minimum, maximum;
+    int page;   // scroll bars
+    int start;  // scroll bar position, spin box value
+};
+
 struct ControlRow {
     GadgetId gadget;
     const char* name;        // the gadget's name, published for automation
@@ -30,9 +37,7 @@ struct ControlRow {
     ControlKind kind;
     int x, y, w, h;          // inside the window's inner area, below the menu bar
     const char* text;        // caption, or the first text of a text part
-    int minimum, maximum;    // scroll bar and spin box range
-    int page;                // scroll bar page length
-    int start;               // scroll bar position, spin box value
+    Range range;             // {} for other kinds
     bool boundRepaint;       // Redraw bound to it, where the program binds scroll repaints
     ControlHandler handler;  // its events; nullptr: they change nothing
 };
@@ -41,30 +46,28 @@ struct ControlRow {
 
 // In the order of creation. Ids: vexelor, vexelor-jpeg.
 constexpr ControlRow kControlRows[] = {
-    // gadget, ids, kind, x, y, w, h, text,
-    //     minimum, maximum, page, start, bound repaint, handler
-    {GADGET(CanvasView), {0, 0}, KindCanvas, 0, 0, kCanvasWidth, kCanvasHeight, nullptr,
-     0, 0, 0, 0, false, Run<OnCanvasEvent>},
+    // gadget, ids, kind, x, y, w, h, text, range, bound repaint, handler
+    {GADGET(CanvasView), {0, 0}, KindCanvas, 0, 0, kCanvasWidth, kCanvasHeight, nullptr, {}, false, Run<OnCanvasEvent>},
     {GADGET(WidthScroll), {2, 2}, KindHScroll, 0, 500, 640, 17, nullptr,
-     kWidthMinimum, kWidthMaximum, kWidthPage, kWidthMinimum, true, Run<OnWidthScroll>},
+     {kWidthMinimum, kWidthMaximum, kWidthPage, kWidthMinimum}, true, Run<OnWidthScroll>},
     {GADGET(RowScroll), {1, 1}, KindVScroll, 641, 0, 14, 470, nullptr,
-     kRowMinimum, kRowMaximumAtStart, kRowPageAtStart, kRowMinimum, true, Run<Redraw>},
-    {GADGET(GridCheck), {3, 4}, KindCheckBox, 0, 520, 80, 20, "Grid", 0, 0, 0, 0, false, Run<Redraw>},
-    {GADGET(InvertCheck), {11, 12}, KindCheckBox, 0, 540, 80, 20, "Invert", 0, 0, 0, 0, false, Run<Redraw>},
-    {GADGET(ColumnsCheck), {4, 5}, KindCheckBox, 80, 520, 80, 20, "MultiColumns", 0, 0, 0, 0, false, Run<Redraw>},
-    {GADGET(AlignCheck), {12, 14}, KindCheckBox, 80, 540, 80, 20, "Align to grid", 0, 0, 0, 0, false, Run<Redraw>},
-    {GADGET(OffsetLabel), {5, 6}, KindLabel, 160, 520, 80, 20, "offset", 0, 0, 0, 0, false, nullptr},
+     {kRowMinimum, kRowMaximumAtStart, kRowPageAtStart, kRowMinimum}, true, Run<Redraw>},
+    {GADGET(GridCheck), {3, 4}, KindCheckBox, 0, 520, 80, 20, "Grid", {}, false, Run<Redraw>},
+    {GADGET(InvertCheck), {11, 12}, KindCheckBox, 0, 540, 80, 20, "Invert", {}, false, Run<Redraw>},
+    {GADGET(ColumnsCheck), {4, 5}, KindCheckBox, 80, 520, 80, 20, "MultiColumns", {}, false, Run<Redraw>},
+    {GADGET(AlignCheck), {12, 14}, KindCheckBox, 80, 540, 80, 20, "Align to grid", {}, false, Run<Redraw>},
+    {GADGET(OffsetLabel), {5, 6}, KindLabel, 160, 520, 80, 20, "offset", {}, false, nullptr},
     {GADGET(OffsetSpin), {6, 7}, KindSpinBox, 240, 520, 80, 20, "",
-     kOffsetMinimumAtStart, kOffsetMaximumAtStart, 0, 0, false, Run<OnOffsetSpin>},
-    {GADGET(GridXLabel), {7, 8}, KindLabel, 320, 520, 80, 20, "grid sizeX", 0, 0, 0, 0, false, nullptr},
+     {kOffsetMinimumAtStart, kOffsetMaximumAtStart, 0, 0}, false, Run<OnOffsetSpin>},
+    {GADGET(GridXLabel), {7, 8}, KindLabel, 320, 520, 80, 20, "grid sizeX", {}, false, nullptr},
     {GADGET(GridXSpin), {8, 9}, KindNumericSpinBox, 400, 520, 80, 20, "",
-     kGridMinimum, kGridMaximum, 0, kGridAtStart, false, OnGridSpin},
-    {GADGET(GridYLabel), {9, 10}, KindLabel, 320, 540, 80, 20, "grid sizeY", 0, 0, 0, 0, false, nullptr},
+     {kGridMinimum, kGridMaximum, 0, kGridAtStart}, false, OnGridSpin},
+    {GADGET(GridYLabel), {9, 10}, KindLabel, 320, 540, 80, 20, "grid sizeY", {}, false, nullptr},
     {GADGET(GridYSpin), {10, 11}, KindNumericSpinBox, 400, 540, 80, 20, "",
-     kGridMinimum, kGridMaximum, 0, kGridAtStart, false, OnGridSpin},
-    {GADGET(DispLabel), {13, -1}, KindLabel, 170, 540, 70, 20, "disp", 0, 0, 0, 0, false, nullptr},
-    {GADGET(DispField), {14, -1}, KindDigitsField, 240, 540, 80, 20, "1234567", 0, 0, 0, 0, false, nullptr},
-    {GADGET(DispGoButton), {15, -1}, KindButton, 320, 540, 20, 20, ">", 0, 0, 0, 0, false, Run<OnDispGo>},
+     {kGridMinimum, kGridMaximum, 0, kGridAtStart}, false, OnGridSpin},
+    {GADGET(DispLabel), {13, -1}, KindLabel, 170, 540, 70, 20, "disp", {}, false, nullptr},
+    {GADGET(DispField), {14, -1}, KindDigitsField, 240, 540, 80, 20, "1234567", {}, false, nullptr},
+    {GADGET(DispGoButton), {15, -1}, KindButton, 320, 540, 20, 20, ">", {}, false, Run<OnDispGo>},
 };
 
 #undef GADGET
@@ -100,19 +103,19 @@ void SetUp(const ControlRow& row, int id) {
     switch (row.kind) {
         case KindHScroll:
         case KindVScroll:
-            TkSetScrollMaximum(id, row.maximum);
-            TkSetScrollMinimum(id, row.minimum);
-            TkSetScrollPage(id, row.page);
-            TkSetScrollPosition(id, row.start);
+            TkSetScrollMaximum(id, row.range.maximum);
+            TkSetScrollMinimum(id, row.range.minimum);
+            TkSetScrollPage(id, row.range.page);
+            TkSetScrollPosition(id, row.range.start);
             if (row.boundRepaint && program->bindsScrollRepaint) TkBindProcedure(id, Redraw);
             break;
         case KindSpinBox:
         case KindNumericSpinBox:
             // A numeric box shows the value as its text; the other keeps the
             // text it was created with.
-            TkSetSpinMaximum(id, row.maximum);
-            TkSetSpinMinimum(id, row.minimum);
-            TkSetSpinValue(id, row.start);
+            TkSetSpinMaximum(id, row.range.maximum);
+            TkSetSpinMinimum(id, row.range.minimum);
+            TkSetSpinValue(id, row.range.start);
             break;
         default:
             break;

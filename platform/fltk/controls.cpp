@@ -15,29 +15,47 @@
 
 namespace fltk_backend {
 
-// A scroll bar whose presses hold the wait until the button is released,
-// as a native scroll bar's own tracking loop does.
+// A scroll bar whose presses hold the wait until the press is over, as a
+// native scroll bar's own tracking loop does. The press is over whichever way
+// it ends (see EndScrollPress): its release on the bar is only one of them.
 class ScrollWidget : public Fl_Scrollbar {
 public:
     ScrollWidget(int id, int x, int y, int w, int h) : Fl_Scrollbar(x, y, w, h), id_(id) {}
+    ~ScrollWidget() override {
+        if (pressed_ == this) pressed_ = nullptr;
+    }
     int page = 0;
+
+    static ScrollWidget* Pressed() { return pressed_; }
+
+    // Ends the press in progress as its release would: the bar's repeat
+    // stops, a thumb drag reports its end, the wait goes free.
+    static void EndPress() {
+        ScrollWidget* bar = pressed_;
+        if (!bar) return;
+        pressed_ = nullptr;
+        if (Fl::pushed() == bar) Fl::pushed(nullptr);  // the rest of the press goes nowhere
+        bar->Fl_Scrollbar::handle(FL_RELEASE);
+        TkHoldWait(false);
+        if (bar->thumb_) TkUserEndedDrag(bar->id_);
+        bar->thumb_ = false;
+    }
 
     int handle(int event) override {
         switch (event) {
             case FL_PUSH: {
+                if (pressed_) return 1;  // another button during the press: the press goes on
                 const int part = PartUnderMouse();
                 if (part == kTrack && page == 0) return 1;  // a track click moves by the page: nothing
                 thumb_ = part == kThumb;
+                pressed_ = this;
                 TkHoldWait(true);
                 return Fl_Scrollbar::handle(event);
             }
-            case FL_RELEASE: {
-                const int r = Fl_Scrollbar::handle(event);
-                TkHoldWait(false);
-                if (thumb_) TkUserEndedDrag(id_);
-                thumb_ = false;
-                return r;
-            }
+            case FL_RELEASE:
+                if (pressed_ != this) return Fl_Scrollbar::handle(event);
+                EndPress();
+                return 1;
             case FL_KEYBOARD:
             case FL_SHORTCUT:
                 return 0;  // the viewer polls the arrow keys itself
@@ -70,9 +88,15 @@ private:
         return kThumb;
     }
 
+    static ScrollWidget* pressed_;
     int id_;
     bool thumb_ = false;
 };
+
+ScrollWidget* ScrollWidget::pressed_ = nullptr;
+
+bool ScrollPressInProgress() { return ScrollWidget::Pressed() != nullptr; }
+void EndScrollPress() { ScrollWidget::EndPress(); }
 
 namespace {
 

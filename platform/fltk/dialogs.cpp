@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/message_text.h"
 
 namespace {
 
@@ -58,6 +59,40 @@ int TextWidthOf(const std::string& text) {
     fl_measure(text.c_str(), w, h, 0);
     return w;
 }
+
+// A message's text laid out to keep its box on the screen, and the room it
+// takes in the dialogs' font.
+struct MessageText {
+    std::string text;
+    int w = 0, h = 0;
+};
+
+MessageText LayOutMessage(const std::string& text) {
+    fl_font(FL_HELVETICA, 14);
+    const int maxWidth = std::min(560, Fl::w() * 3 / 4);
+    const int maxLines = std::max(1, std::min(20, (Fl::h() - 150) / fl_height()));
+    MessageText m;
+    m.text = FitMessageText(text, maxWidth, maxLines,
+                            [](const std::string& s) { return static_cast<int>(fl_width(s.c_str())); });
+    fl_measure(m.text.c_str(), m.w, m.h, 0);  // 0: an '@' is a character, not a symbol
+    return m;
+}
+
+// The text of a message, drawn as it is (an '@' is no symbol): one line
+// centred, several from the left.
+class MessageLabel : public Fl_Widget {
+public:
+    MessageLabel(int x, int y, int w, int h, const std::string& text) : Fl_Widget(x, y, w, h), text_(text) {}
+    void draw() override {
+        fl_font(FL_HELVETICA, 14);
+        fl_color(FL_FOREGROUND_COLOR);
+        const Fl_Align align = text_.find('\n') == std::string::npos ? FL_ALIGN_CENTER : FL_ALIGN_LEFT;
+        fl_draw(text_.c_str(), x(), y(), w(), h(), align | FL_ALIGN_INSIDE, nullptr, 0);
+    }
+
+private:
+    std::string text_;
+};
 
 struct Answer {
     Fl_Window* window;
@@ -124,38 +159,31 @@ std::string RunInputBox(const char* title, const char* prompt, const char* initi
     return answer.value == 1 ? std::string(input.value()) : std::string();
 }
 
-void RunMessageBox(const std::string& title, const std::string& text) {
-    const int w = std::max(240, TextWidthOf(text) + 40);
-    Fl_Window win(w, 90);
+// A message with its buttons: "OK", or "Yes" and "No" for a question. The
+// answer is 1 for OK or Yes; No, Escape and the close box answer 0.
+int RunMessageWindow(const std::string& title, const std::string& text, bool question) {
+    const MessageText m = LayOutMessage(text);
+    const int w = std::max(question ? 260 : 240, m.w + 40), h = std::max(35, m.h) + 55;
+    Fl_Window win(w, h);
     win.copy_label(title.c_str());
     Answer answer{&win, 0};
     win.user_data(&answer);
     win.callback(Closed, &answer);
-    Fl_Box label(10, 10, w - 20, 35);
-    label.copy_label(text.c_str());
-    Fl_Return_Button ok((w - 80) / 2, 55, 80, 25, "OK");
-    ok.callback(Answered, reinterpret_cast<void*>(1));
-    win.end();
+    new MessageLabel(20, 10, w - 40, h - 55, m.text);
+    if (question) {
+        (new Fl_Button(w / 2 - 90, h - 35, 80, 25, "Yes"))->callback(Answered, reinterpret_cast<void*>(1));
+        (new Fl_Button(w / 2 + 10, h - 35, 80, 25, "No"))->callback(Answered, reinterpret_cast<void*>(0));
+    } else {
+        (new Fl_Return_Button((w - 80) / 2, h - 35, 80, 25, "OK"))->callback(Answered, reinterpret_cast<void*>(1));
+    }
+    win.end();  // the window deletes its widgets
     RunModal(&win);
+    return answer.value;
 }
 
-bool RunYesNo(const std::string& title, const std::string& text) {
-    const int w = std::max(260, TextWidthOf(text) + 40);
-    Fl_Window win(w, 90);
-    win.copy_label(title.c_str());
-    Answer answer{&win, 0};
-    win.user_data(&answer);
-    win.callback(Closed, &answer);  // the close box and Escape answer No
-    Fl_Box label(10, 10, w - 20, 35);
-    label.copy_label(text.c_str());
-    Fl_Button yes(w / 2 - 90, 55, 80, 25, "Yes");
-    yes.callback(Answered, reinterpret_cast<void*>(1));
-    Fl_Button no(w / 2 + 10, 55, 80, 25, "No");
-    no.callback(Answered, reinterpret_cast<void*>(0));
-    win.end();
-    RunModal(&win);
-    return answer.value == 1;
-}
+void RunMessageBox(const std::string& title, const std::string& text) { RunMessageWindow(title, text, false); }
+
+bool RunYesNo(const std::string& title, const std::string& text) { return RunMessageWindow(title, text, true) == 1; }
 
 // --- The back end's dialogs ---------------------------------------------------
 

@@ -94,6 +94,9 @@ public:
 
     // events.cpp
     void waitOnce() override;
+    bool pumpWhileBusy() override;
+    bool busy = false;             // in pumpWhileBusy: input is set aside
+    bool escapeWhileBusy = false;  // Escape was pressed meanwhile
 
     // state.cpp
     void publishState();
@@ -111,6 +114,12 @@ extern FltkBackend* backend;
 
 // Sees every event before any widget (events.cpp).
 int DispatchHook(int event, Fl_Window* window);
+// Whether a scroll bar's press holds the wait, and its end however the press
+// ended: its own release, the release of any button elsewhere (FLTK sends the
+// bar nothing more of the press then), the focus or the pointer taken away,
+// or no button down any more (controls.cpp).
+bool ScrollPressInProgress();
+void EndScrollPress();
 // A menu item's callback; its user data is the item's id (menu.cpp).
 void OnMenuItem(Fl_Widget*, void* data);
 

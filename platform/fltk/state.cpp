@@ -9,9 +9,10 @@
 
 namespace fltk_backend {
 
-// Publishes what the window shows as text (status, menu items and their
-// places, control values) in the window property _VEXELOR_STATE, so that
-// automation can read the screen without guessing at pixels of text.
+// Publishes what the window shows as text (status, menu items with their
+// places and order, controls with their places and values) in the window
+// property _VEXELOR_STATE, so that automation can read the screen without
+// guessing at pixels of text.
 void FltkBackend::publishState() {
     stateDirty = false;
     publishedFocus = focusedControl();
@@ -25,6 +26,7 @@ void FltkBackend::publishState() {
                  "," + std::to_string(W) + "," + std::to_string(menuBar->h()) + "\n";
             X += W;
         }
+        s += TkMenuStateLines();
     }
     for (const auto& [id, path] : menuPaths) {
         const Fl_Menu_Item* item = menuBar ? menuBar->find_item(path.c_str()) : nullptr;

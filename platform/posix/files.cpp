@@ -355,8 +355,8 @@ int MakeTemp(const std::string& pattern, std::string* made) {
 
 // A temporary file beside the target, named after it; -1 with errno set.
 int TempBeside(const std::string& target, std::string* temp) {
-    const std::string pattern = FolderOf(target) + kPathSeparator + "." + NameOf(target).substr(0, kLongestTempStem) + ".XXXXXX";
-    return MakeTemp(pattern, temp);
+    const std::string name = NameOf(target).substr(0, kLongestTempStem);
+    return MakeTemp(FolderOf(target) + kPathSeparator + "." + name + ".XXXXXX", temp);
 }
 
 // A temporary file without a name in the folder (gone by itself however the
@@ -414,7 +414,9 @@ int PlaceOverEmpty(const std::string& temp, const std::string& target) {
         unlink(SysPath(temp).c_str());
         return 0;
     }
-    renameat2(AT_FDCWD, SysPath(temp).c_str(), AT_FDCWD, SysPath(target).c_str(), RENAME_EXCHANGE);
+    // Should even the exchange back fail, the other file keeps the temporary
+    // name rather than be removed with it: this one then stays in place.
+    if (renameat2(AT_FDCWD, SysPath(temp).c_str(), AT_FDCWD, SysPath(target).c_str(), RENAME_EXCHANGE) != 0) return 0;
     return EEXIST;
 }
 

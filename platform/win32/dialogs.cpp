@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/message_text.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
 
@@ -175,12 +176,43 @@ std::string RunInputDialog(HWND owner, const char* title, const char* prompt, co
     return answer.ok ? WideToUtf8(answer.text) : std::string();
 }
 
+namespace {
+
+// A message's text laid out in the system's message font so that the box,
+// which grows with its text, stays on the screen with its buttons.
+std::wstring FittedMessage(const std::string& text) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    HFONT font = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
+                     ? CreateFontIndirectW(&metrics.lfMessageFont)
+                     : nullptr;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc, &tm);
+    const int lineHeight = std::max<int>(1, tm.tmHeight);
+    const int maxWidth = std::min(480, GetSystemMetrics(SM_CXSCREEN) / 2);
+    const int maxLines = std::max(1, std::min(20, (GetSystemMetrics(SM_CYSCREEN) - 200) / lineHeight));
+    const std::string fitted = FitMessageText(text, maxWidth, maxLines, [dc](const std::string& piece) {
+        const std::wstring wide = Utf8ToWide(piece);
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+    });
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    if (font) DeleteObject(font);
+    return Utf8ToWide(fitted);
+}
+
+}  // namespace
+
 void RunMessageBox(HWND owner, const std::string& title, const std::string& text) {
-    MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(), MB_OK);
+    MessageBoxW(owner, FittedMessage(text).c_str(), Utf8ToWide(title).c_str(), MB_OK);
 }
 
 bool RunYesNo(HWND owner, const std::string& title, const std::string& text) {
-    return MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(), MB_YESNO) == IDYES;
+    return MessageBoxW(owner, FittedMessage(text).c_str(), Utf8ToWide(title).c_str(), MB_YESNO) == IDYES;
 }
 
 // --- The back end's dialogs ---------------------------------------------------

@@ -24,6 +24,44 @@ void Win32Backend::waitOnce() {
     }
 }
 
+namespace {
+
+// Input that waits while the program is busy is dropped: the keys, the mouse
+// over the window and its menu bar, and drops. Painting, the close box and
+// moving the window go through.
+bool SetAsideWhileBusy(const MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return true;
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) return true;
+    switch (msg.message) {
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            return msg.wParam != HTCLOSE && msg.wParam != HTCAPTION;
+        case WM_DROPFILES:
+            DragFinish(reinterpret_cast<HDROP>(msg.wParam));
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Between the pieces of a long task: the queue is emptied without waiting,
+// so the window keeps painting and the system never takes it for hung.
+bool Win32Backend::pumpWhileBusy() {
+    bool goOn = true;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) goOn = false;
+        if (SetAsideWhileBusy(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return goOn;
+}
+
 // The system's key state: the most significant bit while the key is down,
 // the least when it was pressed since the previous query of it (which
 // clears it).

@@ -402,7 +402,8 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, P
         // A file of several names is rewritten in place, so that every name
         // sees the new bytes.
         BY_HANDLE_FILE_INFORMATION info;
-        inPlace = placement == Placement::kReplace && GetFileInformationByHandle(probe, &info) && info.nNumberOfLinks > 1;
+        inPlace = placement == Placement::kReplace && GetFileInformationByHandle(probe, &info) &&
+                  info.nNumberOfLinks > 1;
         CloseHandle(probe);
         kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     }

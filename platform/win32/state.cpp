@@ -4,10 +4,10 @@
 
 namespace win32_backend {
 
-// Publishes what the window shows as text (status, menu items and their
-// places, control values) as the text of the hidden "VexelorState"
-// window, so that automation can read the screen without guessing at
-// pixels of text.
+// Publishes what the window shows as text (status, menu items with their
+// places and order, controls with their places and values) as the text of
+// the hidden "VexelorState" window, so that automation can read the screen
+// without guessing at pixels of text.
 void Win32Backend::publishState() {
     if (!stateWindow) return;
     std::string s = "status=" + TkStatusText() + "\n";
@@ -26,6 +26,7 @@ void Win32Backend::publishState() {
             if (state == static_cast<UINT>(-1)) continue;
             s += "menu:" + path + "=" + ((state & (MF_GRAYED | MF_DISABLED)) ? "off" : "on") + "\n";
         }
+        s += TkMenuStateLines();
     }
     for (const auto& [id, c] : controls) {
         const bool hasText = c.kind == KindSpinBox || c.kind == KindNumericSpinBox || c.kind == KindDigitsField;

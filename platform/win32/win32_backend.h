@@ -92,6 +92,7 @@ public:
 
     // events.cpp
     void waitOnce() override;
+    bool pumpWhileBusy() override;
     bool queryArrowKey(ArrowKey key, ArrowKeyState* state) override;
     void dropped(HDROP drop);
 

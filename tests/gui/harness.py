@@ -3,7 +3,23 @@
 Each test script starts one Xvfb (XServer), launches a program in it (App),
 and reads back what a user would see: the window title, the canvas pixels,
 the texts the window publishes in its _VEXELOR_STATE property (status bar,
-menu item states and places, control texts), and the files written.
+menu item states, places and order, control names, ids, places and values),
+and the files written. Where a control or menu item is, the harness learns
+from that state, never from a copy of the program's layout.
+
+One scenario, both programs' builds. A test script is written once and runs
+against the Linux build (CTest label gui) and, with VEXELOR_GUI_PLATFORM=
+windows, against the .exe under Wine (label wingui, winharness.py). To add
+a scenario for both:
+  - put a test_*.py here whose classes derive from harness.GuiTest and whose
+    main is harness.main(); both CMake lists pick it up by its name;
+  - act and read through the App methods (click_control, menu, key,
+    type_into, answer_file_dialog, answer_yes_no, state, scroll, spin,
+    checked, ...): each platform's App does them its own way;
+  - name data files to the program with self.program_path(host_path);
+  - a check that only one build can make goes in a small block under
+    `if harness.WINDOWS:` (or `if not harness.WINDOWS:`); a check that cannot
+    hold on one platform is skipped there with unittest.skipIf and a reason.
 
 Python standard library only; xdotool, ImageMagick's import and xprop do
 the X work, tests/gui/xsend.c sends drops and close requests.
@@ -19,6 +35,10 @@ import tempfile
 import time
 import unittest
 
+# "linux" (the FLTK build) or "windows" (the .exe under Wine).
+PLATFORM = os.environ.get("VEXELOR_GUI_PLATFORM", "linux")
+WINDOWS = PLATFORM == "windows"
+
 VEXELOR = os.environ.get("VEXELOR_BIN", "vexelor")
 VEXELOR_JPEG = os.environ.get("VEXELOR_JPEG_BIN", "vexelor-jpeg")
 XSEND = os.environ.get("XSEND_BIN", "xsend")
@@ -26,33 +46,6 @@ SOURCE = os.environ.get("VEXELOR_SOURCE", os.path.dirname(os.path.dirname(os.pat
 
 CANVAS_W, CANVAS_H = 641, 481
 MENU_HEIGHT = 25  # the canvas starts below the menu bar
-
-# Where controls sit in the window's inner area, below the menu bar:
-# (x, y, w, h) as laid out by the viewer.
-PLACES = {
-    "WidthScroll": (0, 500, 640, 17),
-    "RowScroll": (641, 0, 14, 470),
-    "GridCheck": (0, 520, 80, 20),
-    "InvertCheck": (0, 540, 80, 20),
-    "ColumnsCheck": (80, 520, 80, 20),
-    "AlignCheck": (80, 540, 80, 20),
-    "OffsetSpin": (240, 520, 80, 20),
-    "GridXSpin": (400, 520, 80, 20),
-    "GridYSpin": (400, 540, 80, 20),
-    "DispField": (240, 540, 80, 20),
-    "DispGoButton": (320, 540, 20, 20),
-}
-
-# Toolkit ids of the controls in each program (what _VEXELOR_STATE names them by).
-IDS_FULL = {"CanvasView": 0, "RowScroll": 1, "WidthScroll": 2, "GridCheck": 3, "ColumnsCheck": 4,
-            "OffsetSpin": 6, "GridXSpin": 8, "GridYSpin": 10, "InvertCheck": 11, "AlignCheck": 12,
-            "DispField": 14}
-IDS_COMPACT = {"CanvasView": 0, "RowScroll": 1, "WidthScroll": 2, "GridCheck": 4, "ColumnsCheck": 5,
-               "OffsetSpin": 7, "GridXSpin": 9, "GridYSpin": 11, "InvertCheck": 12, "AlignCheck": 14}
-
-# Items of the "Project" drop-down, in order.
-PROJECT_ITEMS = ["Open..", "Save image..", "Save binary..", "Quit"]
-
 
 BLACK, WHITE, BLUE, SELECTION = (0, 0, 0), (255, 255, 255), (0, 0, 255), (127, 0, 255)
 
@@ -215,8 +208,8 @@ class App:
 
     def __init__(self, x, binary=VEXELOR, args=(), cwd=None, title="^Vexelor"):
         self.x = x
-        self.compact = os.path.basename(binary) == os.path.basename(VEXELOR_JPEG)
-        self.ids = IDS_COMPACT if self.compact else IDS_FULL
+        self.xsend = XSEND
+        self._layout = None
         self.home = tempfile.mkdtemp(prefix="vexelor-home-")
         self.cwd = cwd or self.home
         env = dict(x.env, HOME=self.home)
@@ -243,6 +236,32 @@ class App:
     def status(self):
         return self.state().get("status")
 
+    def layout(self):
+        """{name: (toolkit id, x, y, w, h)} of the named controls, as the
+        program publishes them; places are in the window's inner area below
+        the menu bar."""
+        if self._layout is None:
+            def published():
+                return {k[len("control:"):]: tuple(int(v) for v in value.split(","))
+                        for k, value in self.state().items() if k.startswith("control:")}
+            self._layout = wait_until(published, what="the published controls")
+        return self._layout
+
+    @property
+    def ids(self):
+        """{name: toolkit id} of the named controls (what the state's value lines are keyed by)."""
+        return {name: place[0] for name, place in self.layout().items()}
+
+    def place(self, name):
+        """(x, y, w, h) of a control in the window's inner area, below the menu bar."""
+        return self.layout()[name][1:]
+
+    def menu_items(self, title):
+        """The items of a drop-down menu, in order, as the program publishes them."""
+        prefix = "menuitem:%s/" % title
+        items = sorted((int(v), k[len(prefix):]) for k, v in self.state().items() if k.startswith(prefix))
+        return [item for _, item in items]
+
     def control_text(self, name):
         return self.state().get("text:%d" % self.ids[name])
 
@@ -250,12 +269,30 @@ class App:
         """(position, minimum, maximum, page) of a scroll bar."""
         return tuple(int(v) for v in self.state()["scroll:%d" % self.ids[name]].split(","))
 
+    def thumb_position(self, name):
+        """Where a scroll bar's thumb stands, also while it is being dragged."""
+        return self.scroll(name)[0]
+
+    def spin(self, name):
+        """(value, minimum, maximum) of a spin box, as the program holds them."""
+        return tuple(int(v) for v in self.state()["spin:%d" % self.ids[name]].split(","))
+
+    def checked(self, name):
+        return self.state().get("check:%d" % self.ids[name]) == "1"
+
     def menu_enabled(self, path):
         return self.state().get("menu:" + path) == "on"
+
+    def running(self):
+        return self.proc.poll() is None
 
     def origin(self):
         gx, gy, _, _ = self.x.geometry(self.wid)
         return gx, gy
+
+    def inner_size(self):
+        """(w, h) of the window's inner area: menu bar, controls and status bar."""
+        return self.x.geometry(self.wid)[2:]
 
     def canvas(self):
         """The canvas as 641 x 481 RGB bytes, as the screen shows it."""
@@ -304,7 +341,7 @@ class App:
 
     def point_in_control(self, name, dx=None, dy=None):
         """Window point inside a control (its centre unless offsets are given)."""
-        x, y, w, h = PLACES[name]
+        x, y, w, h = self.place(name)
         return x + (w // 2 if dx is None else dx), MENU_HEIGHT + y + (h // 2 if dy is None else dy)
 
     def move(self, wx, wy):
@@ -321,6 +358,16 @@ class App:
 
     def click_control(self, name, dx=None, dy=None, button=1):
         self.click(*self.point_in_control(name, dx, dy), button=button)
+
+    SPIN_ARROW_DX = 72  # where a spin box's arrow buttons stand, from its left
+
+    def click_spin_arrow(self, name, up):
+        """Clicks the upper or lower arrow button of a spin box."""
+        self.click_control(name, dx=self.SPIN_ARROW_DX, dy=4 if up else 15)
+
+    def toggle(self, name):
+        """Clicks a check box on its box."""
+        self.click_control(name, dx=8)
 
     def drag(self, points, button=1, pause=0.05):
         """Presses at the first window point, moves through the rest, releases at the last."""
@@ -346,10 +393,17 @@ class App:
         if not box:
             raise AssertionError("no menu " + top)
         bx, by, bw, bh = (int(v) for v in box.split(","))
-        self.click(bx + bw // 2, by + bh // 2)
+        self.click_menu_bar(bx + bw // 2, by + bh // 2)
         if item:
             time.sleep(0.3)  # let the drop-down open
-            self.x.key(*(["Down"] * (PROJECT_ITEMS.index(item) + 1) + ["Return"]))
+            place = self.state().get("menuitem:" + path)
+            if not place:
+                raise AssertionError("no menu item " + path)
+            self.x.key(*(["Down"] * int(place) + ["Return"]))
+
+    def click_menu_bar(self, x, y):
+        """Clicks a point of the menu bar as its places are published: in the window's inner area."""
+        self.click(x, y)
 
     def key(self, *keys):
         """Types keys into the window: the pointer is moved over it first."""
@@ -362,23 +416,27 @@ class App:
         time.sleep(seconds)
         self.x.run("xdotool", "keyup", key)
 
+    def select_all(self):
+        """Selects the whole text of the text control that has the keyboard."""
+        self.x.key("ctrl+a")
+
     def type_into(self, name, text, select_all=True):
         """Clicks into a text control, replaces (or extends) its text by typing."""
         self.click_control(name, dx=10)
         if select_all:
-            self.x.key("ctrl+a")
+            self.select_all()
         self.x.type(text)
 
     def drop(self, paths, wx=300, wy=200):
-        """Drops files on the window at a window point."""
-        r = subprocess.run([XSEND, "drop", self.wid, str(wx), str(wy)] + list(paths), env=self.x.env,
+        """Drops files on the window at a point of its X window."""
+        r = subprocess.run([self.xsend, "drop", self.wid, str(wx), str(wy)] + list(paths), env=self.x.env,
                            capture_output=True, timeout=30)
         if r.returncode != 0:
             raise RuntimeError("drop failed: " + r.stderr.decode(errors="replace"))
 
     def request_close(self):
         """The close box: the window manager's close request."""
-        subprocess.run([XSEND, "close", self.wid], env=self.x.env, check=True, timeout=30)
+        subprocess.run([self.xsend, "close", self.wid], env=self.x.env, check=True, timeout=30)
 
     def wait_exit(self, timeout=10.0):
         return self.proc.wait(timeout)
@@ -396,28 +454,72 @@ class App:
         """Waits for a dialog window (by title) and returns its id."""
         return self.x.find_window(title_regex, timeout)
 
-    def answer_file_dialog(self, title_regex, name):
-        """Types a base name into a file chooser and accepts it with Return."""
+    def dialog_gone(self, wid, timeout=10.0):
+        wait_until(lambda: self.x.window_gone(wid), timeout, what="the dialog to close")
+
+    def answer_yes_no(self, title_regex, yes):
+        """Clicks "Yes" or "No" in a question window: the buttons left and
+        right of the middle, in the row below the text."""
         wid = self.dialog(title_regex)
         gx, gy, w, h = self.x.geometry(wid)
-        self.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
-        time.sleep(0.2)
+        self.x.run("xdotool", "mousemove", str(gx + w // 2 + (-50 if yes else 50)), str(gy + 67))
+        time.sleep(0.1)
+        self.x.run("xdotool", "click", "1")
+        self.dialog_gone(wid)
+        return wid
+
+    def answer_save_dialog(self, title_regex, name, pattern=1, proposed=""):
+        """Puts the base name in place of the proposed one at the end of the
+        chooser's filename field and accepts it. The field must stay an
+        absolute path while typing: a relative one is expanded under the
+        cursor and the keys that follow land in the middle of it. Only the
+        first file type (pattern 1) is chosen here."""
+        if pattern != 1:
+            raise AssertionError("the chooser's file-type choice is not driven here")
+        wid = self.focus_dialog(title_regex)
+        self.x.key("End", *(["BackSpace"] * len(proposed)))
+        self.x.type(name)
+        self.x.key("Delete", "Return")  # Delete drops what completion offered
+        return wid
+
+    def answer_file_dialog(self, title_regex, name):
+        """Types a base name into an open-file chooser and accepts it with Return."""
+        wid = self.focus_dialog(title_regex)
         self.x.key("ctrl+a")
         self.x.type(name)
         self.x.key("Delete", "Return")
         return wid
 
     def press_in_dialog(self, title_regex, *keys):
-        wid = self.dialog(title_regex)
-        gx, gy, w, h = self.x.geometry(wid)
-        self.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
-        time.sleep(0.1)
+        wid = self.focus_dialog(title_regex)
         self.x.key(*keys)
         return wid
 
+    def focus_dialog(self, title_regex):
+        """Waits for the dialog, puts the pointer on it and gives it the
+        keyboard. Without a window manager the keyboard may stay with the main
+        window after a click there, and keys typed then are lost."""
+        wid = self.dialog(title_regex)
+        gx, gy, w, h = self.x.geometry(wid)
+        self.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
+        self.x.run("xdotool", "windowfocus", "--sync", wid)
+        time.sleep(0.2)
+        return wid
 
-class GuiTest(unittest.TestCase):
-    """Base class: one X server for the whole test class, a fresh folder per test."""
+    def type_in_dialog(self, title_regex, text, *keys):
+        """Types the text in place of the text of the dialog's focused field, then the keys."""
+        wid = self.focus_dialog(title_regex)
+        self.x.key("ctrl+a")
+        self.x.type(text)
+        if keys:
+            self.x.key(*keys)
+        return wid
+
+
+class XGuiTest(unittest.TestCase):
+    """Base class of the Linux build's tests: one X server for the whole test
+    class, a fresh folder per test. Tests derive from GuiTest, which is this
+    class or, under Wine, winharness.WinGuiTest."""
 
     binary = VEXELOR
 
@@ -449,11 +551,27 @@ class GuiTest(unittest.TestCase):
         self.apps.append(app)
         return app
 
+    def program_path(self, path):
+        """The name by which the program under test knows a host path."""
+        return path
+
+    def windows(self, title_regex):
+        """The visible top-level windows whose titles match."""
+        return self.x.windows(title_regex)
+
     def fixture(self, name, data):
         path = os.path.join(self.dir, name)
         with open(path, "wb") as f:
             f.write(data)
         return path
+
+
+GuiTest = XGuiTest
+
+if WINDOWS:  # the same scenarios, driven under Wine
+    import winharness
+    GuiTest = winharness.WinGuiTest
+    VEXELOR, VEXELOR_JPEG = winharness.VEXELOR_EXE, winharness.VEXELOR_JPEG_EXE
 
 
 def main():

@@ -1,49 +1,66 @@
-"""Answering the exports' dialogs: FLTK's file chooser in save mode and our
-Yes/No question window."""
+"""What the export tests share: answering the save dialog and the program's
+overwrite question with the checks that go with them, and reading the files
+written. The dialogs themselves are driven by each platform's App."""
 
+import os
 import time
 
+import harness
+from harness import wait_until
 
-def focus_dialog(app, title_regex):
-    """Waits for the dialog, puts the pointer on it and gives it the
-    keyboard. Without a window manager the keyboard may stay with the main
-    window after a click there, and keys typed then are lost."""
-    wid = app.dialog(title_regex)
-    gx, gy, w, h = app.x.geometry(wid)
-    app.x.run("xdotool", "mousemove", str(gx + w // 2), str(gy + h // 2))
-    app.x.run("xdotool", "windowfocus", "--sync", wid)
-    time.sleep(0.2)
-    return wid
+PNG_DIALOG = r"^Save PNG Image AS\.\.\.$"
+BIN_DIALOG = r"^Save binary file$"
+JPG_DIALOG = r"^Save jpg Image\.\.\.$"
+NAME_FIELD = 0x47C  # the Win32 save dialog's file name box
+TYPE_LIST = 0x470  # its file-type list
+FIRST_TYPE = {PNG_DIALOG: "PNG Images", BIN_DIALOG: "Binary", JPG_DIALOG: "JPEG Images"}
 
 
-def answer_save_dialog(app, title_regex, name, proposed=""):
-    """Puts the base name in place of the proposed one at the end of the
-    chooser's filename field and accepts it. The field must stay an absolute
-    path while typing: a relative one is expanded under the cursor and the
-    keys that follow land in the middle of it."""
-    wid = focus_dialog(app, title_regex)
-    app.x.key("End", *(["BackSpace"] * len(proposed)))
-    app.x.type(name)
-    app.x.key("Delete", "Return")  # Delete drops what completion offered
-    return wid
+def file_bytes(path, timeout=10.0):
+    """The contents of the file once it has appeared."""
+    wait_until(lambda: os.path.isfile(path), timeout, what=path)
+    with open(path, "rb") as f:
+        return f.read()
 
 
-def answer_yes(app, title_regex):
-    """Clicks "Yes" in a question window: the button left of the middle, in
-    the row below the text."""
-    wid = app.dialog(title_regex)
-    gx, gy, w, h = app.x.geometry(wid)
-    app.x.run("xdotool", "mousemove", str(gx + w // 2 - 50), str(gy + 67))
-    time.sleep(0.1)
-    app.x.run("xdotool", "click", "1")
-    return wid
+def save_dialog(test, app, title, name, pattern=1, proposed=""):
+    """Answers the save dialog: picks the file type (1 the first), puts the
+    name in place of the proposed one and accepts. Where the dialog can be
+    read (Win32), checks its first file type and the proposed name first."""
+    if harness.WINDOWS:
+        dialog = app.dialog(title)
+        app.wait_focus_in(dialog)
+        test.assertEqual(app.inspect("text", dialog, TYPE_LIST).split("|")[0], FIRST_TYPE[title])
+        if proposed is not None:
+            test.assertEqual(app.inspect("text", dialog, NAME_FIELD), proposed)
+    app.answer_save_dialog(title, name, pattern, proposed or "")
 
 
-def type_in_dialog(app, title_regex, text, *then):
-    """Types the text in place of the input box's text, then the keys."""
-    wid = focus_dialog(app, title_regex)
-    app.x.key("ctrl+a")
-    app.x.type(text)
-    if then:
-        app.x.key(*then)
-    return wid
+def question(test, app, title, path, yes):
+    """Answers the overwrite question, after checking its text where it can be read (Win32)."""
+    if harness.WINDOWS:
+        box = app.dialog("^%s$" % title)
+        test.assertEqual(app.message_text(box), "Overwrite this file? " + test.program_path(path))
+    app.answer_yes_no("^%s$" % title, yes)
+
+
+def save_cases(test, app, title, cases, proposed, check):
+    """Saves the image once a case (typed name, file type, file written),
+    each through "Project/Save image.." and the dialog, and checks each file
+    with check(path). The second file type is chosen on the Win32 dialog
+    only: the Linux chooser's file-type choice is not driven. Returns the
+    files written and the name the dialog will propose next."""
+    written = []
+    for name, pattern, path in cases:
+        with test.subTest(name=name, pattern=pattern):
+            if pattern == 2 and not harness.WINDOWS:
+                test.skipTest("choosing the second file type is driven in the Win32 dialog only")
+            app.menu("Project/Save image..")
+            save_dialog(test, app, title, name, pattern, proposed)
+            full = os.path.join(test.dir, path)
+            wait_until(lambda: os.path.exists(full), what=path)  # appears by a rename once complete
+            time.sleep(0.2)
+            check(full)
+            written.append(path)
+            proposed = path
+    return written, proposed

@@ -2,6 +2,7 @@
 data files named by relative paths from other folders."""
 
 import os
+import unittest
 
 import harness
 
@@ -11,6 +12,7 @@ class FirstRunTest(harness.GuiTest):
     def assertCanvas(self, app, expected):
         self.assertIsNone(harness.first_difference(app.wait_idle(), expected))
 
+    @unittest.skipIf(harness.WINDOWS, "scripts/run.sh starts the Linux build")
     def test_run_script_shows_the_sample(self):
         # scripts/run.sh: from the checkout's root, `build/vexelor samples/sprites.bin`.
         with open(os.path.join(harness.SOURCE, "samples", "sprites.bin"), "rb") as f:

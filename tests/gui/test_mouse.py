@@ -1,5 +1,6 @@
-"""The mouse on the canvas in a real X server: the selection drag, also
-beyond the window's edges, and the right-click jump."""
+"""The mouse on the canvas: the selection drag (its box, the status bar,
+"Save selected"), also beyond the window's edges with the mouse captured,
+and the right-click jump."""
 
 import time
 
@@ -34,8 +35,15 @@ class MouseTest(harness.GuiTest):
         self.x.run("xdotool", "mouseup", "1")
         self.assertIsNone(harness.first_difference(app.wait_idle(), harness.empty_view(8, (100, 50, 40, 16))))
         self.assertTrue(app.menu_enabled("Save selected"))
-        # The release changed nothing.
+        # The release changed nothing; the status bar shows what the state says.
         self.assertEqual(app.status(), "x:100 y:50 w:5 h:16")
+        self.assertEqual(app.state()["status"], "x:100 y:50 w:5 h:16")
+        # The second press of a double click is a press too: it moves the start.
+        sx, sy = app.screen_point(*self.canvas_point(app, 20, 30))
+        self.x.run("xdotool", "mousemove", str(sx), str(sy), "click", "1",
+                   "mousemove", str(sx + 1), str(sy + 1), "click", "1")
+        app.wait_state("status", "Invalid Selection,w:-21,h:-31")
+        self.assertFalse(app.menu_enabled("Save selected"))
 
     def test_drag_goes_on_outside_the_window(self):
         app = self.start()
@@ -63,12 +71,13 @@ class MouseTest(harness.GuiTest):
 
     def test_right_click_moves_the_rows(self):
         data = bytes((i * 13) & 0xFF for i in range(100000))
-        app = self.start(self.fixture("big.bin", data))
+        app = self.start(self.program_path(self.fixture("big.bin", data)))
         self.widen(app, 10)
         app.click_canvas(83, 20, button=3)  # 80 x 60 / 10 = 480 rows, plus 20
         app.wait_title("Vexelor, sprsize:10 disp:5000 zoom:1")
         self.assertEqual(app.scroll("RowScroll")[0], 500)
-        app.click_canvas(3, 20, button=3)
+        # The click counts where the button comes up.
+        app.drag_canvas([(3, 200), (3, 100), (3, 20)], button=3)
         app.wait_title("Vexelor, sprsize:10 disp:5200 zoom:1")
         app.menu("x8")  # the zoom does not enter
         app.wait_title("Vexelor, sprsize:10 disp:5200 zoom:8")
@@ -77,7 +86,7 @@ class MouseTest(harness.GuiTest):
         self.assertEqual(app.status(), "Invalid Selection,w:0,h:0")  # no selection made
 
     def test_right_click_stops_at_the_last_row(self):
-        app = self.start(self.fixture("small.bin", bytes(1000)))
+        app = self.start(self.program_path(self.fixture("small.bin", bytes(1000))))
         app.click_canvas(600, 400, button=3)
         app.wait_title("Vexelor, sprsize:1 disp:999 zoom:1")  # 1000 - (2 - 1)
         self.assertEqual(app.scroll("RowScroll"), (999, 0, 1000, 2))

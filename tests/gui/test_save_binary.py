@@ -1,24 +1,31 @@
-""""Save binary.." in the real program: a typed count of bytes from the first
-byte shown, inverted while "Invert" is checked, under the typed name."""
+""""Save binary..": a typed count of bytes from the first byte shown,
+inverted while "Invert" is checked, under the typed name and file type;
+saving over a file asks first; no file or a count below 1 writes nothing."""
 
 import os
 import time
 
 import harness
-from harness import wait_until
-from save_dialogs import answer_save_dialog, focus_dialog, type_in_dialog
+from save_dialogs import BIN_DIALOG, file_bytes, question, save_dialog
 
 
 class SaveBinaryTest(harness.GuiTest):
 
-    def export(self, app, count, name):
+    def export(self, app, count, name, pattern=1, proposed=""):
         app.menu("Project/Save binary..")
-        type_in_dialog(app, "^Title$", count, "Return")  # replaces the selected "0000"
-        answer_save_dialog(app, "^Save binary file", name)
+        box = app.dialog("^Title$")
+        if harness.WINDOWS:  # the input box's texts, as Win32 shows them
+            app.wait_focus_in(box)
+            self.assertIn("0000", [c["text"] for c in app.session.inspector.children(box)])
+        app.type_in_dialog("^Title$", count, "Return")  # replaces the selected "0000"
+        app.dialog_gone(box)
+        save_dialog(self, app, BIN_DIALOG, name, pattern, proposed)
 
     def test_typed_count_from_the_first_byte_shown(self):
         data = bytes((i * 37 + 11) & 0xFF for i in range(300))
-        app = self.start(self.fixture("game.rom", data))
+        app = self.start()
+        app.drop([self.fixture("game.rom", data)])
+        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,300,0")
         for _ in range(3):  # width 4
             app.click_control("WidthScroll", dx=632)
         for _ in range(2):  # row 2
@@ -26,59 +33,85 @@ class SaveBinaryTest(harness.GuiTest):
         app.click_control("OffsetSpin", dx=10)
         # Each keystroke is taken at once and the number written back: a
         # lone "-" would become "0", so the sign goes in front afterwards.
-        self.x.key("ctrl+a", "2", "Home", "minus")
+        app.select_all()
+        self.x.key("2", "Home", "minus")
         app.wait_title("Vexelor, sprsize:4 disp:6 zoom:1")
 
-        self.export(app, "10", "cut")
-        path = os.path.join(self.dir, "cut.bin")
-        wait_until(lambda: os.path.exists(path), what="cut.bin")
-        self.assertEqual(open(path, "rb").read(), data[6:16])
-
-        app.click_control("InvertCheck")
-        self.export(app, "$10", "inv")
-        path = os.path.join(self.dir, "inv.bin")
-        wait_until(lambda: os.path.exists(path), what="inv.bin")
-        self.assertEqual(open(path, "rb").read(), bytes(255 - b for b in data[6:22]))
-        self.assertEqual(sorted(os.listdir(self.dir)), ["cut.bin", "game.rom", "inv.bin"])
+        self.export(app, "10", "cut", 1, "game.rom")
+        self.assertEqual(file_bytes(os.path.join(self.dir, "cut.bin")), data[6:16])
+        app.toggle("InvertCheck")
+        harness.wait_until(lambda: app.checked("InvertCheck"), what="Invert checked")
+        # With the first file type ".bin" is appended; with the second the name stays as typed.
+        cases = [("inv", 1, "inv.bin"), ("inv.dat", 2, "inv.dat")]
+        written = ["cut.bin", "game.rom"]
+        for name, pattern, path in cases:
+            if pattern == 2 and not harness.WINDOWS:
+                continue  # the chooser's file-type choice is driven in the Win32 dialog only
+            self.export(app, "$10", name, pattern, "game.rom")
+            self.assertEqual(file_bytes(os.path.join(self.dir, path)), bytes(255 - b for b in data[6:22]))
+            written.append(path)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(written))
+        # Over an existing file: No keeps it, Yes replaces it.
+        cut = os.path.join(self.dir, "cut.bin")
+        self.export(app, "4", "cut", 1, "game.rom")
+        question(self, app, "save binary", cut, yes=False)
+        time.sleep(0.3)
+        self.assertEqual(file_bytes(cut), data[6:16])
+        self.export(app, "4", "cut", 1, "game.rom")
+        question(self, app, "save binary", cut, yes=True)
+        harness.wait_until(lambda: file_bytes(cut) == bytes(255 - b for b in data[6:10]), what="cut.bin replaced")
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(written))
 
     def test_count_below_one_stops_before_the_dialog(self):
-        app = self.start(self.fixture("game.rom", bytes(range(64))))
+        app = self.start(self.program_path(self.fixture("game.rom", bytes(range(64)))))
         app.menu("Project/Save binary..")
-        box = focus_dialog(app, "^Title$")
-        self.assertEqual(self.x.geometry(box)[3], 105)  # the input box, with its field
-        self.x.key("Return")  # the untouched "0000"
-        wait_until(lambda: self.x.window_gone(box), what="the input box to close")
+        box = app.dialog("^Title$")
+        if not harness.WINDOWS:
+            self.assertEqual(self.x.geometry(box)[3], 105)  # the input box, with its field
+        app.press_in_dialog("^Title$", "Return")  # the untouched "0000"
+        app.dialog_gone(box)
         time.sleep(0.5)
-        self.assertEqual(self.x.windows("^Save binary file"), [])
+        self.assertEqual(self.windows(BIN_DIALOG), [])
         self.assertEqual(os.listdir(self.dir), ["game.rom"])
 
     def test_a_range_without_a_loaded_byte_says_so_before_the_dialog(self):
-        app = self.start(self.fixture("game.rom", bytes(4)))
+        app = self.start()
+        app.drop([self.fixture("game.rom", bytes(4))])
+        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,4,0")
         for _ in range(3):  # width 4
             app.click_control("WidthScroll", dx=632)
         app.click_control("RowScroll", dy=463)  # row 1: the first byte shown is past the end
         app.wait_title("Vexelor, sprsize:4 disp:4 zoom:1")
         app.menu("Project/Save binary..")
-        type_in_dialog(app, "^Title$", "10", "Return")
-        message = focus_dialog(app, "^save binary$")
-        self.assertEqual(self.x.geometry(message)[3], 90)  # one line and a button
-        self.x.key("Return")
-        wait_until(lambda: self.x.window_gone(message), what="the message to close")
+        box = app.dialog("^Title$")
+        app.type_in_dialog("^Title$", "10", "Return")
+        app.dialog_gone(box)
+        message = app.dialog("^save binary$")
+        if harness.WINDOWS:
+            self.assertEqual(app.message_text(message),
+                             "Nothing to save: bytes 4 to 13 lie outside the loaded 4 bytes.")
+        else:
+            self.assertEqual(self.x.geometry(message)[3], 90)  # one line and a button
+        app.press_in_dialog("^save binary$", "Return")
+        app.dialog_gone(message)
         time.sleep(0.5)
-        self.assertEqual(self.x.windows("^Save binary file"), [])
+        self.assertEqual(self.windows(BIN_DIALOG), [])
         self.assertEqual(os.listdir(self.dir), ["game.rom"])
 
     def test_without_a_file_asks_to_load_one(self):
         app = self.start()
         app.menu("Project/Save binary..")
-        message = focus_dialog(app, "^Title$")
-        # The message window is one line and a button high; the input box,
-        # titled alike, also has its field.
-        self.assertEqual(self.x.geometry(message)[3], 90)
-        self.x.key("Return")
-        wait_until(lambda: self.x.window_gone(message), what="the message to close")
+        message = app.dialog("^Title$")
+        if harness.WINDOWS:
+            self.assertEqual(app.message_text(message), "1st load file!")
+        else:
+            # The message window is one line and a button high; the input box,
+            # titled alike, also has its field.
+            self.assertEqual(self.x.geometry(message)[3], 90)
+        app.press_in_dialog("^Title$", "Return")
+        app.dialog_gone(message)
         time.sleep(0.5)
-        self.assertEqual(self.x.windows("^Title$"), [])  # no input box follows
+        self.assertEqual(self.windows("^Title$"), [])  # no input box follows
         self.assertEqual(os.listdir(self.dir), [])
 
 

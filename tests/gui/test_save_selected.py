@@ -1,23 +1,17 @@
-""""Save selected" in a real X server: a dragged rectangle over a sprite is
-written as packed bit rows to numbered files named after the loaded file."""
+""""Save selected": a dragged rectangle over a sprite is written as packed
+bit rows to numbered files named after the loaded file, or after the image
+saved last."""
 
 import os
 import time
 
 import harness
-from harness import wait_until
+from save_dialogs import PNG_DIALOG, file_bytes, save_dialog
 
 # A smiley, 8 x 8, at the top left of the canvas at width 1; the bytes after
 # it keep the row below the sprite busy.
 SPRITE = bytes([0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C])
 DATA = SPRITE + bytes((k * 37 + 0x91) & 0xFF for k in range(8, 600))
-
-
-def file_bytes(path, timeout=10.0):
-    """The contents of the file once it has appeared."""
-    wait_until(lambda: os.path.isfile(path), timeout, what=path)
-    with open(path, "rb") as f:
-        return f.read()
 
 
 class SaveSelectedTest(harness.GuiTest):
@@ -29,11 +23,18 @@ class SaveSelectedTest(harness.GuiTest):
         app.wait_state("status", "x:0 y:0 w:0 h:7")
         self.assertTrue(app.menu_enabled("Save selected"))
 
-    def test_dropped_file_selection_goes_to_numbered_files(self):
-        rom = self.fixture("game.rom", DATA)
+    def start_dropped(self, rom):
         app = self.start()
         app.drop([rom])
         app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,%d,1" % len(DATA))
+        return app
+
+    def test_dropped_file_selection_goes_to_numbered_files(self):
+        rom = self.fixture("game.rom", DATA)
+        app = self.start_dropped(rom)
+        app.menu("Save selected")  # greyed: the click does nothing
+        time.sleep(0.5)
+        self.assertEqual(os.listdir(self.dir), ["game.rom"])
         self.select_sprite(app)
 
         app.menu("Save selected")
@@ -41,38 +42,55 @@ class SaveSelectedTest(harness.GuiTest):
 
         # With the grid on the second export still holds the sprite, and
         # the grid is shown again afterwards.
-        app.click_control("GridCheck", dx=8)
+        app.toggle("GridCheck")
         app.wait_title("Vexelor, sprsize:1, grid:8x8 disp:0 zoom:1")
         app.menu("Save selected")
         self.assertEqual(file_bytes(rom + ".001"), SPRITE)
         app.wait_idle()
         self.assertEqual(app.title(), "Vexelor, sprsize:1, grid:8x8 disp:0 zoom:1")
+        self.assertTrue(app.checked("GridCheck"))
         self.assertEqual(app.pixel(app.canvas(), 8, 20), (255, 0, 0))  # a grid line
         self.assertEqual(app.status(), "x:0 y:0 w:0 h:7")
         self.assertTrue(app.menu_enabled("Save selected"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "game.rom.000", "game.rom.001"])
+        # After "Save image.." the files are named after the image.
+        app.menu("Project/Save image..")
+        save_dialog(self, app, PNG_DIALOG, "shot", 1, "game.rom")
+        harness.wait_until(lambda: os.path.exists(os.path.join(self.dir, "shot.png")), what="shot.png")
+        app.menu("Save selected")
+        self.assertEqual(file_bytes(os.path.join(self.dir, "shot.png.000")), SPRITE)
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["game.rom", "game.rom.000", "game.rom.001", "shot.png", "shot.png.000"])
 
     def test_command_line_file_names_the_files_from_the_working_directory(self):
         rom = self.fixture("game.rom", DATA)
-        app = self.start(rom)
-        self.select_sprite(app)
-        app.menu("Save selected")
-        self.assertEqual(file_bytes(os.path.join(self.dir, ".000")), SPRITE)
-        self.assertFalse(os.path.exists(rom + ".000"))
+        # The absolute name, and the name relative to the working folder.
+        for arg in (self.program_path(rom), "game.rom"):
+            with self.subTest(arg=arg):
+                app = self.start(arg)
+                self.select_sprite(app)
+                app.menu("Save selected")
+                numbered = os.path.join(self.dir, ".000")
+                self.assertEqual(file_bytes(numbered), SPRITE)
+                self.assertFalse(os.path.exists(rom + ".000"))
+                app.request_close()
+                self.assertEqual(app.wait_exit(), 0)
+                os.remove(numbered)
 
     def test_folder_in_the_way_is_reported(self):
         rom = self.fixture("game.rom", DATA)
         os.mkdir(rom + ".000")
-        app = self.start()
-        app.drop([rom])
-        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,%d,1" % len(DATA))
+        app = self.start_dropped(rom)
         self.select_sprite(app)
         app.menu("Save selected")
         app.press_in_dialog("^Save selected$", "Return")
-        wait_until(lambda: not self.x.windows("^Save selected$"), what="the message to close")
+        harness.wait_until(lambda: not self.windows("^Save selected$"), what="the message to close")
         self.assertEqual(os.listdir(rom + ".000"), [])
         self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "game.rom.000"])
         # The viewer goes on: once the folder is gone the export works.
+        if harness.WINDOWS:
+            self.skipTest("under Wine the first click after the message box closes only brings the window "
+                          "back to the front, and the export is not chosen")
         os.rmdir(rom + ".000")
         time.sleep(0.2)
         app.menu("Save selected")

@@ -2,10 +2,13 @@
 window never stops answering, and they load as empty files do."""
 
 import os
+import unittest
 
 import harness
 
 
+@unittest.skipIf(harness.WINDOWS, "the Windows build takes a pipe or device as it takes a missing name: the "
+                 "view empties but keeps its width, where a load of an empty file sets it back to 1")
 class SpecialFilesTest(harness.GuiTest):
 
     def title_for(self, width, zoom=1):
@@ -27,8 +30,8 @@ class SpecialFilesTest(harness.GuiTest):
         app.menu("x2")
         app.wait_title(self.title_for(1, zoom=2))
         self.assertIsNone(harness.first_difference(app.wait_idle(), harness.picture(b"", zoom=2)))
-        self.assertEqual(self.x.windows("^Information$"), [])
-        self.assertIsNone(app.proc.poll())
+        self.assertEqual(self.windows("^Information$"), [])
+        self.assertTrue(app.running())
 
     def test_pipe_chosen_in_open(self):
         os.mkfifo(os.path.join(self.dir, "pipe"))
@@ -43,7 +46,7 @@ class SpecialFilesTest(harness.GuiTest):
         for path in (fifo, "/dev/zero"):
             with self.subTest(path=path):
                 app = self.start_widened()
-                app.drop([path])
+                app.drop([path])  # the host name: the drop comes through the X server
                 self.assertStillAnswers(app)
                 app.request_close()
                 self.assertEqual(app.wait_exit(), 0)

@@ -4,6 +4,7 @@ for pixel as tools/make_icon.py draws it."""
 import os
 import re
 import sys
+import unittest
 
 import harness
 
@@ -29,6 +30,8 @@ def argb(rows):
     return [a << 24 | r << 16 | g << 8 | b for row in rows for (r, g, b, a) in row]
 
 
+@unittest.skipIf(harness.WINDOWS, "under Wine the X window's icon is Wine's copy of the Win32 class icons, "
+                 "not the program's own set of sizes")
 class WindowIconTest(harness.GuiTest):
 
     def test_both_programs_show_the_icon(self):

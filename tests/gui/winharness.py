@@ -1,5 +1,9 @@
 """Drives the Windows programs (vexelor.exe, vexelor-jpeg.exe) under Wine in
-an X server of the test's own, the way harness.py drives the Linux ones.
+an X server of the test's own, the way harness.py drives the Linux ones:
+harness.py makes WinGuiTest its GuiTest when VEXELOR_GUI_PLATFORM=windows,
+so that the same test scripts run here. Only what differs on Win32 is
+written here; the X server, the test fixture folders and the acts that are
+alike come from harness.py.
 
 One Wine prefix serves a whole test run: it is made once (wineboot, then
 Managed=N so that Wine draws the frames and owns the focus without a window
@@ -28,10 +32,9 @@ import shutil
 import subprocess
 import tempfile
 import time
-import unittest
 
 import harness
-from harness import CANVAS_H, CANVAS_W, IDS_COMPACT, IDS_FULL, MENU_HEIGHT, PROJECT_ITEMS, wait_until
+from harness import CANVAS_H, CANVAS_W, MENU_HEIGHT, wait_until
 
 VEXELOR_EXE = os.environ.get("VEXELOR_EXE", "")
 VEXELOR_JPEG_EXE = os.environ.get("VEXELOR_JPEG_EXE", "")
@@ -217,8 +220,8 @@ class WinApp(harness.App):
         self.session = session
         self.x = session.x
         self.inspect = session.inspector.ask
-        self.compact = os.path.basename(exe).lower() == "vexelor-jpeg.exe"
-        self.ids = IDS_COMPACT if self.compact else IDS_FULL
+        self.xsend = session.xsend
+        self._layout = None
         self.home = tempfile.mkdtemp(prefix="vexelor-home-")
         self.cwd = cwd or self.home
         self.log = open(os.path.join(self.home, "output.log"), "wb")
@@ -260,12 +263,17 @@ class WinApp(harness.App):
         """(position, minimum, maximum, page) of a scroll bar control."""
         return tuple(int(v) for v in self.inspect("scroll", self.hwnd, CONTROL + self.ids[name]).split(",")[:4])
 
-    def checked(self, name):
-        return self.inspect("check", self.hwnd, CONTROL + self.ids[name]) == "1"
+    def thumb_position(self, name):
+        """The scroll bar control's track position: where the thumb is shown while dragged."""
+        return int(self.inspect("scroll", self.hwnd, CONTROL + self.ids[name]).split(",")[4])
 
-    def spin(self, name):
-        """(value, minimum, maximum) of a spin box, as the program holds them."""
-        return tuple(int(v) for v in self.state()["spin:%d" % self.ids[name]].split(","))
+    def message_text(self, hwnd):
+        """The text of a message box: its static with id 0xFFFF."""
+        return [c["text"] for c in self.session.inspector.children(hwnd) if c["id"] == 0xFFFF][0]
+
+    def checked(self, name):
+        """Whether the check box control shows its mark."""
+        return self.inspect("check", self.hwnd, CONTROL + self.ids[name]) == "1"
 
     def updown(self, name):
         """(position, minimum, maximum) of a spin box's up-down control."""
@@ -303,9 +311,6 @@ class WinApp(harness.App):
         x, y = self.canvas_origin
         return self.x.grab(x, y, CANVAS_W, CANVAS_H)
 
-    def running(self):
-        return self.proc.poll() is None
-
     # --- acting --------------------------------------------------------------
 
     def screen_point(self, x, y):
@@ -315,19 +320,9 @@ class WinApp(harness.App):
     def click_screen(self, sx, sy, button=1):
         self.x.run("xdotool", "mousemove", str(sx), str(sy), "click", str(button))
 
-    def menu(self, path):
-        """Chooses a menu item: "x2", "Save selected" or "Project/Save image..".
-        Items on the bar are clicked at the screen places the program
-        publishes; drop-down items are reached with the keyboard."""
-        top, _, item = path.partition("/")
-        box = self.state().get("menubox:" + top)
-        if not box:
-            raise AssertionError("no menu " + top)
-        bx, by, bw, bh = (int(v) for v in box.split(","))
-        self.click_screen(bx + bw // 2, by + bh // 2)
-        if item:
-            time.sleep(0.3)  # let the drop-down open
-            self.x.key(*(["Down"] * (PROJECT_ITEMS.index(item) + 1) + ["Return"]))
+    def click_menu_bar(self, x, y):
+        """Clicks a point of the menu bar as its places are published: on the screen."""
+        self.click_screen(x, y)
 
     def key(self, *keys):
         """Presses keys over the window, each held for a moment as a hand
@@ -341,23 +336,10 @@ class WinApp(harness.App):
             self.x.run("xdotool", "keyup", k)
             time.sleep(0.03)
 
-    def type_into(self, name, text, select_all=True):
-        """Clicks into a text control, replaces (or extends) its text by typing."""
-        self.click_control(name, dx=10)
-        if select_all:
-            self.x.key("Home", "shift+End")
-        self.x.type(text)
+    SPIN_ARROW_DX = 74
 
-    def drop(self, paths, wx=300, wy=200):
-        """Drops files on the window (X, Y relative to its X window, frame included)."""
-        r = subprocess.run([self.session.xsend, "drop", self.wid, str(wx), str(wy)] + list(paths),
-                           env=self.x.env, capture_output=True, timeout=30)
-        if r.returncode != 0:
-            raise RuntimeError("drop failed: " + r.stderr.decode(errors="replace"))
-
-    def request_close(self):
-        """The close request a window manager sends (WM_DELETE_WINDOW)."""
-        subprocess.run([self.session.xsend, "close", self.wid], env=self.x.env, check=True, timeout=30)
+    def select_all(self):
+        self.x.key("Home", "shift+End")
 
     def click_close_box(self):
         """Clicks the close box that Wine draws in the caption."""
@@ -383,10 +365,29 @@ class WinApp(harness.App):
         self.x.key(*keys)
         return hwnd
 
+    def answer_save_dialog(self, title_regex, name, pattern=1, proposed=""):
+        """Picks the file type (1 the first) in the save dialog, types the
+        name into its name box and accepts."""
+        dialog = self.dialog(title_regex)
+        self.wait_focus_in(dialog)
+        if pattern == 2:
+            self.x.key("alt+t", "Down")
+        self.x.key("alt+n", "Home", "shift+End")
+        self.x.type(name)
+        self.x.key("Return")
+        self.dialog_gone(dialog)
+        return dialog
+
+    def answer_file_dialog(self, title_regex, name):
+        """Types a name into the open-file dialog's name box and accepts it."""
+        return self.type_in_dialog(title_regex, name, "Return")
+
     def type_in_dialog(self, title_regex, text, *keys):
-        """Waits for a dialog to have the keyboard, types the text, then the keys."""
+        """Waits for a dialog to have the keyboard, types the text in place of
+        its focused field's text, then the keys."""
         hwnd = self.dialog(title_regex)
         self.wait_focus_in(hwnd)
+        self.select_all()
         self.x.type(text)
         if keys:
             self.x.key(*keys)
@@ -415,7 +416,7 @@ class WinApp(harness.App):
         return hwnd
 
 
-class WinGuiTest(harness.GuiTest):
+class WinGuiTest(harness.XGuiTest):
     """Base class: one X server and Wine session for the whole test class, a
     fresh folder per test."""
 
@@ -430,11 +431,14 @@ class WinGuiTest(harness.GuiTest):
     def tearDownClass(cls):
         cls.session.stop()
 
+    def program_path(self, path):
+        return winpath(path)
+
+    def windows(self, title_regex):
+        return self.session.windows(title_regex)
+
     def start(self, *args, binary=None, cwd=None):
         app = WinApp(self.session, binary or self.binary, args, cwd=cwd or self.dir)
         self.apps.append(app)
         return app
 
-
-def main():
-    unittest.main(verbosity=2)

@@ -204,6 +204,29 @@ TEST_F(ToolkitTest, DisabledMenuItemRaisesNothing) {
     EXPECT_TRUE(TkMessagePending());
 }
 
+TEST_F(ToolkitTest, StateNamesAControlWithItsIdAndPlace) {
+    TkCreateControl(7, KindSpinBox, 240, 520, 80, 20, "", "OffsetSpin");
+    TkSetSpinMaximum(7, 4);
+    TkSetSpinMinimum(7, -4);
+    EXPECT_EQ(TkControlStateLines(7, "0"), "control:OffsetSpin=7,240,520,80,20\ntext:7=0\nspin:7=0,-4,4\n");
+    TkCreateControl(3, KindLabel, 1, 2, 3, 4, "offset");  // a control without a name is not placed
+    EXPECT_EQ(TkControlStateLines(3, nullptr), "");
+}
+
+TEST_F(ToolkitTest, StateGivesEachDropDownItemItsPlaceWithoutSeparators) {
+    const MenuEntry entries[] = {
+        {EntryDropDown, 0, "Project"}, {EntryItem, 1, "Open.."}, {EntryItem, 2, "Save image.."},
+        {EntrySeparator, 0, nullptr},  {EntryItem, 4, "Quit"},   {EntryBarItem, 5, "x1"},
+        {EntryDropDown, 0, "More"},    {EntryItem, 6, "Open.."},
+    };
+    ASSERT_TRUE(TkCreateMenuBar(entries, 8));
+    EXPECT_EQ(TkMenuStateLines(),
+              "menuitem:Project/Open..=1\nmenuitem:Project/Save image..=2\nmenuitem:Project/Quit=3\n"
+              "menuitem:More/Open..=1\n");
+    TkReset();
+    EXPECT_EQ(TkMenuStateLines(), "");
+}
+
 TEST_F(ToolkitTest, DropWithNoUsablePathWakesTheWaitOnly) {
     TkUserDropped("");
     EXPECT_EQ(TkWait(), MessageOther);
