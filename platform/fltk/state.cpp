@@ -17,7 +17,7 @@ void FltkBackend::publishState() {
     stateDirty = false;
     publishedFocus = focusedControl();
     if (!window || !window->shown()) return;
-    std::string s = "status=" + TkStatusText() + "\n";
+    std::string s = "status=" + TkStatusText() + "\nscale=" + std::to_string(scale) + "\n";
     if (menuBar && menuBar->menu()) {
         int X = menuBar->x() + 6;  // as Fl_Menu_Bar lays out its items
         for (const Fl_Menu_Item* m = menuBar->menu()->first(); m && m->text; m = m->next()) {
