@@ -6,23 +6,17 @@ text reaches outside its control."""
 
 import os
 import re
+import unittest
 
 import harness
 from harness import wait_until
-
-# Every label's place as the viewer lays them out (x, y, w, h below the menu bar).
-LABELS = {
-    "OffsetLabel": (160, 520, 80, 20),
-    "GridXLabel": (320, 520, 80, 20),
-    "GridYLabel": (320, 540, 80, 20),
-    "DispLabel": (170, 540, 70, 20),
-}
-COMPACT_MISSING = ("DispLabel", "DispField", "DispGoButton")
 
 # A picture with detail in every column: bytes that differ from row to row.
 DATA = bytes((i * 73 + (i >> 3) * 29 + 0x5A) & 0xFF for i in range(4000))
 
 
+@unittest.skipIf(harness.WINDOWS, "the scale is set here through the X desktop's Xft.dpi, which the Win32 "
+                 "build does not read (Windows' own is the prefix's LogPixels)")
 class DisplayScaleTest(harness.GuiTest):
 
     @classmethod
@@ -52,12 +46,12 @@ class DisplayScaleTest(harness.GuiTest):
         return app
 
     def places(self, app):
-        """Every control's (x, y, w, h) on screen, relative to the window."""
+        """Every control's (x, y, w, h) on screen, relative to the window: the
+        places the program publishes (at scale 1, below the menu bar) times k."""
         out = {}
-        for name, (x, y, w, h) in list(harness.PLACES.items()) + list(LABELS.items()):
-            if app.compact and name in COMPACT_MISSING:
-                continue
-            out[name] = tuple(v * app.k for v in (x, y + harness.MENU_HEIGHT, w, h))
+        for name, (_, x, y, w, h) in app.layout().items():
+            if name != "CanvasView":
+                out[name] = tuple(v * app.k for v in (x, y + harness.MENU_HEIGHT, w, h))
         return out
 
     def click_at(self, app, name, dx=None, dy=None):
@@ -145,7 +139,7 @@ class DisplayScaleTest(harness.GuiTest):
                         acts("check", name, dx=8 * k)
                 # The spin boxes' up arrows (the right end of the box, upper half).
                 for name in ("OffsetSpin", "GridXSpin", "GridYSpin"):
-                    acts("spin", name, dx=harness.PLACES[name][2] * k - 4 * k, dy=3 * k)
+                    acts("spin", name, dx=app.place(name)[2] * k - 4 * k, dy=3 * k)
                 self.assertEqual(value("spin", "GridXSpin").split(",")[0], "9")
                 # The displacement field and its ">" button.
                 offset = int(value("spin", "OffsetSpin").split(",")[0])
