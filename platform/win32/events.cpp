@@ -81,11 +81,14 @@ void Win32Backend::dropped(HDROP drop) {
         std::wstring path(len + 1, L'\0');
         DragQueryFileW(drop, i, &path[0], len + 1);
         path.resize(len);
-        if (i) paths += '\n';
+        // The paths travel one to a line: a name holding a line end (which
+        // Wine can hand over from a Unix folder) would load some other file.
+        if (path.empty() || path.find_first_of(L"\r\n") != std::wstring::npos) continue;
+        if (!paths.empty()) paths += '\n';
         paths += WideToUtf8(path);
     }
     DragFinish(drop);
-    if (n > 0) TkUserDropped(paths);
+    if (!paths.empty()) TkUserDropped(paths);
 }
 
 LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {

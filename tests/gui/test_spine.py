@@ -144,8 +144,6 @@ class SpineTest(harness.GuiTest):
         app.wait_title("Vexelor, sprsize:1 disp:%d zoom:1" % row)
         self.assertCanvas(app, picture(data[row:]))
 
-    @unittest.skipIf(harness.WINDOWS, "Windows names cannot hold a line feed; what such an X drop becomes is "
-                     "decided by Wine's drop translation before the program sees a name")
     def test_dropped_name_with_line_feed_loads_no_part_of_it(self):
         # "new\nline.bin" travels as new%0Aline.bin; cut at its line feed it
         # would load "new", a file of its own that is there too.
