@@ -32,6 +32,8 @@ if [ "$set_name" = all ]; then
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick x11-utils x11-xserver-utils
   )
+  # The fuzzers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers.
+  packages+=(clang libclang-rt-14-dev)
   # The Debian package (scripts/package.sh) and its checks.
   packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
   # The Windows cross-build (scripts/build-windows.sh), its tests under Wine,

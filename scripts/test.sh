@@ -14,6 +14,10 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVEXELOR_SANITIZE=ON -DVE
 cmake --build build-sanitize -j "$(nproc)" --target unit_tests
 ctest --test-dir build-sanitize -L unit --output-on-failure --timeout 600
 
+# The differential fuzzers (tests/fuzz), about 20 seconds each, built with
+# clang into build-fuzz/.
+scripts/fuzz.sh 20
+
 # The Debian package, built from build/ and checked as Debian checks it, then
 # run unpacked.
 scripts/package.sh >/dev/null

@@ -194,10 +194,9 @@ void FltkBackend::createControl(int id, const ControlModel& m) {
             c.widget = c.scroll;
             break;
         case KindCheckBox:
-            c.widget = new Fl_Check_Button(x, y, w, h);
+            c.widget = new Fl_Check_Button(x, y, w, h);  // takes the focus: Tab goes through it
             c.widget->copy_label(m.text.c_str());
             c.widget->labelsize(S(12));
-            c.widget->clear_visible_focus();
             break;
         case KindLabel:
             c.widget = new Fl_Box(x, y, w, h);
@@ -226,10 +225,9 @@ void FltkBackend::createControl(int id, const ControlModel& m) {
             c.widget = c.input;
             break;
         case KindButton:
-            c.widget = new Fl_Button(x, y, w, h);
+            c.widget = new Fl_Button(x, y, w, h);  // takes the focus: Tab goes through it
             c.widget->copy_label(m.text.c_str());
             c.widget->labelsize(S(FL_NORMAL_SIZE));
-            c.widget->clear_visible_focus();
             break;
     }
     window->end();
@@ -302,6 +300,27 @@ void FltkBackend::showControl(int id, const ControlModel& m) {
         case KindCanvas:
             break;
     }
+}
+
+// FLTK drops the focus of every widget while the window is without the
+// keyboard (a menu or a dialog has it): then the control that had it last
+// is the one that gets it back.
+int FltkBackend::focusedControl() {
+    const Fl_Widget* focus = Fl::focus();
+    if (!focus) return lastFocus;
+    lastFocus = -1;
+    for (const auto& [id, c] : controls)
+        if (c.widget == focus) lastFocus = id;
+    return lastFocus;
+}
+
+void FltkBackend::focusControl(int id, bool byTab) {
+    auto it = controls.find(id);
+    if (it == controls.end() || !it->second.widget) return;
+    Control& c = it->second;
+    c.widget->take_focus();
+    if (byTab && c.input) c.input->position(c.input->size(), 0);  // all selected: typing replaces it
+    stateDirty = true;
 }
 
 void FltkBackend::moveCursorToEnd(int id) {

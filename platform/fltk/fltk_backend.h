@@ -6,7 +6,7 @@
 //   menu.cpp      the menu bar
 //   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
 //   canvas.cpp    the canvas widget: the picture and the mouse
-//   events.cpp    the wait and the arrow keys
+//   events.cpp    the wait, the arrow keys and Tab
 //   state.cpp     the automation state published on the window
 //   dialogs.cpp   file choosers, input and message boxes
 #pragma once
@@ -78,6 +78,8 @@ public:
     int innerHeight = 0;  // as the program states it, at scale 1
     int scale = 1;        // the display scale, chosen when the window opens
     bool stateDirty = true;
+    int publishedFocus = -2;  // the focus the published state names
+    int lastFocus = -1;       // the control that had the focus last
 
     // A size the program states, on screen.
     int S(int v) const { return v * scale; }
@@ -98,6 +100,8 @@ public:
     void createControl(int id, const ControlModel& m) override;
     void showControl(int id, const ControlModel& m) override;
     void moveCursorToEnd(int id) override;
+    int focusedControl() override;
+    void focusControl(int id, bool byTab) override;
     void fitCheckBoxes();
 
     // canvas.cpp

@@ -1,0 +1,86 @@
+// Loading a file against the loader's size rules, through OpenDataFile and a
+// files layer in memory, over fuzzed sizes, kinds of entry and memory at
+// hand: a file of 2 GiB or more, or one the memory cannot hold, is refused
+// with its message and shows nothing; a pipe or device loads as an empty
+// file; an entry that cannot be opened ends the program with code 1; any
+// other file is shown whole, its missing bytes as 0. Every load leaves the
+// row scroll bar at 0 with a range of the size loaded.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/full_viewer.h"
+#include "platform/toolkit.h"
+#include "tests/fuzz/memory_files.h"
+#include "tests/support/test_backend.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+[[noreturn]] void Differs(const std::string& what, int kind, int64_t size, int64_t largest) {
+    std::fprintf(stderr, "Loading differs from the rules: %s\n  entry kind %d, size %lld, largest block %lld\n",
+                 what.c_str(), kind, static_cast<long long>(size), static_cast<long long>(largest));
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider in(bytes, size);
+    ResetFiles();
+    MemoryEntry e;
+    const int kind = in.ConsumeIntegralInRange(0, 4);  // 4: nothing there
+    if (kind < 4) e.kind = static_cast<MemoryEntry::Kind>(kind);
+    const int64_t sizes[] = {0, 1, 481, 4096, int64_t{INT32_MAX}, int64_t{INT32_MAX} + 1, int64_t{1} << 40};
+    e.size = in.ConsumeBool() ? sizes[in.ConsumeIntegralInRange(0, 6)] : in.ConsumeIntegralInRange<int64_t>(0, 70000);
+    const int64_t largest = in.ConsumeIntegralInRange<int64_t>(0, 1 << 16);
+    e.bytes = in.ConsumeBytes<uint8_t>(static_cast<size_t>(std::min<int64_t>(e.size, 1 << 16)));
+    if (kind < 4) Files().entries["/data/file.bin"] = e;
+    Files().largestBlock = largest;
+
+    StartTestViewer(fullViewer);
+    TkSetScrollPosition(Ctl(WidthScroll), in.ConsumeIntegralInRange(1, 257));
+    const int widthBefore = TkScrollPosition(Ctl(WidthScroll));
+    bool ended = false;
+    try {
+        OpenDataFile("/data/file.bin");
+    } catch (const ProcessExit& exit) {
+        if (exit.code != 1) Differs("the program ended with code " + std::to_string(exit.code), kind, e.size, largest);
+        ended = true;
+    }
+
+    // What the rules give.
+    const bool there = kind != 4;
+    const bool opens = there && (kind == MemoryEntry::kFile || kind == MemoryEntry::kNotAFile);
+    const bool file = kind == MemoryEntry::kFile;
+    std::string message;
+    if (there && !opens) message = "Couldn't open the file!";
+    else if (file && e.size > INT32_MAX) message = "The file is too large: files of 2 GiB and more cannot be shown.";
+    else if (file && e.size > largest && e.size > 0) message = "The file is too large for the memory available.";
+    const bool loaded = file && message.empty() && e.size > 0;
+    const bool widthReset = kind == MemoryEntry::kNotAFile || (file && message.empty());
+
+    const std::vector<std::pair<std::string, std::string>>& boxes = CurrentTestBackend().messageBoxes;
+    const std::string shown = boxes.empty() ? "" : boxes.back().second;
+    if (shown != message || boxes.size() > 1) Differs("message \"" + shown + "\", not \"" + message + "\"", kind, e.size, largest);
+    if (ended != (there && !opens)) Differs(ended ? "the program ended" : "the program went on", kind, e.size, largest);
+    if (!ended) {
+        if ((viewerState.fileData != nullptr) != loaded) Differs("data held or not", kind, e.size, largest);
+        if (viewerState.fileSize != (loaded ? e.size : 0)) Differs("the size held", kind, e.size, largest);
+        for (int64_t i = 0; loaded && i < e.size; ++i) {
+            const uint8_t want = i < static_cast<int64_t>(e.bytes.size()) ? e.bytes[static_cast<size_t>(i)] : 0;
+            if (viewerState.fileData[i] != want) Differs("byte " + std::to_string(i), kind, e.size, largest);
+        }
+        if (TkScrollPosition(Ctl(WidthScroll)) != (widthReset ? 1 : widthBefore)) Differs("the width", kind, e.size, largest);
+        const int row = Ctl(RowScroll);
+        if (TkScrollPosition(row) != 0 || TkScrollMinimum(row) != 0 || TkScrollMaximum(row) != viewerState.fileSize ||
+            TkScrollPage(row) != static_cast<int>(viewerState.fileSize / 481.0))
+            Differs("the row scroll bar's range", kind, e.size, largest);
+    }
+    EndViewer();
+    return 0;
+}

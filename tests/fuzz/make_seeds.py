@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed inputs into tests/fuzz/corpus/<fuzzer>/.
+
+The repaint fuzzer reads its input as libFuzzer's FuzzedDataProvider does:
+the file's bytes from the front, every number and yes/no from the back.
+View() below lays out a view that way, so that each seed is a named edge
+case rather than a blob.
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Input:
+    def __init__(self):
+        self.head = bytearray()  # taken from the front
+        self.tail = bytearray()  # taken from the back, in the order taken
+
+    def number(self, lo, hi, value):
+        """A value as InRange in fuzzed_view.cpp reads it: four bytes, the
+        value itself in two's complement, least significant byte first."""
+        raw = value & 0xFFFFFFFF
+        # The first byte taken (from the back) is the most significant.
+        self.tail += bytes((raw >> (8 * i)) & 0xFF for i in reversed(range(4)))
+
+    def fdp_number(self, lo, hi, value):
+        """A value as FuzzedDataProvider's ConsumeIntegralInRange reads it."""
+        span, value, taken = hi - lo, value - lo, []
+        shift = 0
+        while shift < 64 and (span >> shift) > 0:
+            taken.append(0)
+            shift += 8
+        for i in range(len(taken)):
+            taken[len(taken) - 1 - i] = (value >> (8 * i)) & 0xFF
+        self.tail += bytes(taken)
+
+    def yes(self, flag):
+        self.tail += bytes([1 if flag else 0])
+
+    def bytes(self):
+        return bytes(self.head) + bytes(reversed(self.tail))
+
+
+def view(compact=False, length=0, data=b"", width=1, row=0, offset=0, grid_x=8, grid_y=8, grid=False,
+         columns=False, invert=False, align=False, zoom=1, selection=None, most=6000, reach=100000,
+         full_only=False, before=None):
+    """A view as StartFuzzedView reads it (see fuzzed_view.cpp), with the
+    most bytes and the selection's reach the fuzzer gives it: a file of
+    `length` bytes made of `data` repeated (a scramble when it is empty).
+    `before` adds what the fuzzer reads before the view."""
+    f = Input()
+    if before:
+        before(f)
+    if not full_only:
+        f.yes(compact)
+    f.number(0, most, length)
+    f.number(1, 272, width)
+    f.number(0, length if length else 481, row)
+    f.number(-width, width, offset)
+    f.number(1, 25, grid_x)
+    f.number(1, 25, grid_y)
+    for flag in (grid, columns, invert, align):
+        f.yes(flag)
+    f.number(0, 2, {1: 0, 2: 1, 8: 2}[zoom])
+    if not compact:
+        f.yes(selection is not None)
+        if selection is not None:
+            for corner, extent in zip(selection, (641, 481, 641, 481)):
+                far = not -20 <= corner <= extent + 20
+                f.yes(far)
+                if far:
+                    f.number(-reach, reach, corner)
+                else:
+                    f.number(-20, extent + 20, corner)
+    f.head += data
+    return f.bytes()
+
+
+def typed(text):
+    """A count typed into the input box, read first: text from the front up
+    to a backslash and another character."""
+    return lambda f: f.head.extend(text.encode() + b"\\n")
+
+
+def numbered(taken, empty_next):
+    """The numbered files the selection fuzzer puts in the way, read first."""
+    def put(f):
+        f.fdp_number(0, 3, taken)
+        f.yes(empty_next)
+    return put
+
+
+def write(fuzzer, name, data):
+    folder = os.path.join(HERE, "corpus", fuzzer)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def main():
+    ramp = bytes(range(256))
+    big = dict(length=3072, data=ramp)
+    write("repaint", "empty-file", view())
+    write("repaint", "width-1-columns", view(columns=True, **big))
+    write("repaint", "width-257", view(width=257, row=3, **big))
+    write("repaint", "zoom-8-grid-1", view(zoom=8, grid=True, grid_x=1, grid_y=1, **big))
+    write("repaint", "grid-7-zoom-2-invert", view(width=11, zoom=2, grid=True, grid_x=7, grid_y=7, invert=True,
+                                                  columns=True, **big))
+    write("repaint", "align-grid-2", view(width=3, grid=True, grid_y=2, align=True, columns=True, **big))
+    write("repaint", "negative-displacement", view(length=100, width=5, offset=-5))
+    write("repaint", "selection-off-canvas", view(width=80, selection=(600, 400, 90000, -90000), **big))
+    write("repaint", "selection-backwards", view(width=16, zoom=8, selection=(300, 200, 11, 40), **big))
+    write("repaint", "selection-dragged-off-top-left", view(width=40, zoom=2, selection=(200, 150, -300, -77), **big))
+    write("repaint", "compact-labels", view(compact=True, width=4, grid=True, zoom=2, **big))
+    write("repaint", "compact-nothing-loaded", view(compact=True, width=9, row=40, grid=True, grid_x=25, grid_y=3))
+
+    small = dict(most=4000, reach=1000)
+    write("byte_range", "whole-file", view(length=300, data=ramp, width=4, before=typed("300"), **small))
+    write("byte_range", "inverted-from-row-2", view(length=300, width=8, row=2, invert=True, before=typed("$40"),
+                                                    **small))
+    write("byte_range", "before-the-data", view(length=50, width=5, offset=-5, before=typed("3"), **small))
+    write("byte_range", "past-the-end", view(length=50, width=5, row=20, before=typed("10"), **small))
+    write("byte_range", "count-wraps-negative", view(length=50, before=typed("4294967295"), **small))
+    write("byte_range", "nothing-loaded", view(before=typed("5"), **small))
+    near = dict(most=4000, reach=2000, full_only=True, **big)
+    write("selection", "one-row", view(width=8, selection=(0, 0, 64, 1), before=numbered(0, False), **near))
+    write("selection", "zoom-8-past-bottom", view(width=10, zoom=8, selection=(8, 400, 90, 560),
+                                                  before=numbered(1, True), **near))
+    write("selection", "backwards", view(width=3, selection=(50, 50, 10, 10), before=numbered(0, True), **near))
+    write("selection", "left-of-canvas-grid", view(width=80, grid=True, grid_x=3, selection=(-17, 5, 30, 9),
+                                                   before=numbered(3, False), **near))
+
+    def load(kind, size_index=None, size=0, largest=1 << 16, data=b"", width=40):
+        """An entry as load_fuzzer.cpp reads it: kind, size (one of its list
+        or any), the largest block to be had, the bytes, the width before."""
+        f = Input()
+        f.fdp_number(0, 4, kind)
+        f.yes(size_index is not None)
+        if size_index is not None:
+            f.fdp_number(0, 6, size_index)
+        else:
+            f.fdp_number(0, 70000, size)
+        f.fdp_number(0, 1 << 16, largest)
+        f.head += data
+        f.fdp_number(1, 257, width)
+        return f.bytes()
+
+    write("load", "short-file", load(0, size=481, data=ramp[:100]))
+    write("load", "empty-file", load(0, size=0))
+    write("load", "two-gib", load(0, size_index=5))
+    write("load", "just-below-two-gib", load(0, size_index=4))
+    write("load", "no-memory", load(0, size=4096, largest=100, data=ramp * 16))
+    write("load", "folder", load(1))
+    write("load", "pipe", load(2, size=50))
+    write("load", "cannot-open", load(3, size=50))
+    write("load", "missing", load(4))
+
+    for name, text in [("dollar", "$"), ("percent", "%"), ("minus", "-"), ("twenty-digits", "18446744073709551617"),
+                       ("hex-wraps", "$1FFFFFFFFFFFFFFFF"), ("blanks-sign-binary", " \t-%1011x"),
+                       ("plus-hex", "+$fF"), ("empty", ""), ("digits-then-text", "12abc"), ("sign-twice", "--5")]:
+        write("parse_number", name, text.encode())
+
+    for name, text in [("uris", b"file:///tmp/a%20b\r\nfile://host/x/y\n"), ("escaped-line-feed", b"file:///a%0Ab\n/c"),
+                       ("escaped-nul", b"file:///a%00b\r\n/ok"), ("plain-and-blank", b"/plain/path\n\n\r\n"),
+                       ("no-slash", b"file://host"), ("broken-escapes", b"file:///%zz%4"),
+                       ("raw-nul", b"/a\x00b\n/c"), ("carriage-returns", b"/a\r\r\n\r")]:
+        write("drop_text", name, text)
+
+
+if __name__ == "__main__":
+    main()

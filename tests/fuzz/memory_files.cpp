@@ -1,0 +1,128 @@
+// The files layer's calls, answered from Files().
+#include "tests/fuzz/memory_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/files.h"
+
+MemoryFiles& Files() {
+    static MemoryFiles files;
+    return files;
+}
+
+namespace {
+
+const MemoryEntry* Find(const std::string& path) {
+    auto it = Files().entries.find(path);
+    return it == Files().entries.end() ? nullptr : &it->second;
+}
+
+// An opened entry and how far it has been read.
+struct Handle {
+    const MemoryEntry* entry;
+    size_t read;
+};
+
+std::vector<Handle>& OpenHandles() {
+    static std::vector<Handle> handles;
+    return handles;
+}
+
+}  // namespace
+
+void ResetFiles() {
+    Files() = MemoryFiles{};
+    OpenHandles().clear();
+}
+
+struct SafeWriter {
+    std::string target;
+    Placement placement;
+    std::vector<uint8_t> bytes;
+};
+
+int64_t FileSize(const std::string& path) {
+    const MemoryEntry* e = Find(path);
+    if (!e) return -1;
+    if (e->kind == MemoryEntry::kFolder) return -2;
+    return e->kind == MemoryEntry::kFile ? e->size : 0;
+}
+
+bool ChangeDirectory(const std::string&) { return true; }
+std::string CurrentDirectory() { return "/"; }
+std::string AbsolutePath(const std::string& path) {
+    return path.empty() || path[0] == '/' ? path : "/" + path;
+}
+
+uint8_t* AllocateZeroedBlock(int64_t size) {
+    if (size <= 0 || size > Files().largestBlock) return nullptr;
+    return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+}
+
+void ReleaseBlock(uint8_t* block, int64_t) { std::free(block); }
+
+int OpenForReading(const std::string& path, int64_t* size) {
+    const MemoryEntry* e = Find(path);
+    if (!e || e->kind == MemoryEntry::kFolder || e->kind == MemoryEntry::kUnopenable) return -1;
+    if (e->kind == MemoryEntry::kNotAFile) return kNotAFile;
+    *size = e->size;
+    OpenHandles().push_back(Handle{e, 0});
+    return static_cast<int>(OpenHandles().size() - 1);
+}
+
+int64_t ReadInto(int handle, uint8_t* block, int64_t size) {
+    Handle& h = OpenHandles().at(static_cast<size_t>(handle));
+    const std::vector<uint8_t>& bytes = h.entry->bytes;
+    const int64_t n = std::min<int64_t>(size, static_cast<int64_t>(bytes.size() - h.read));
+    if (n > 0) std::memcpy(block, bytes.data() + h.read, static_cast<size_t>(n));
+    h.read += static_cast<size_t>(std::max<int64_t>(n, 0));
+    return n;
+}
+
+void CloseFile(int) {}
+
+SafeWriter* BeginSafeWrite(const std::string& target, std::string* reason, Placement placement) {
+    const MemoryEntry* e = Find(target);
+    if (e && e->kind != MemoryEntry::kFile) {
+        if (reason) *reason = "Not a file";
+        return nullptr;
+    }
+    return new SafeWriter{target, placement, {}};
+}
+
+bool SafeWrite(SafeWriter* w, const void* bytes, size_t count) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    w->bytes.insert(w->bytes.end(), p, p + count);
+    return true;
+}
+
+FILE* SafeWriterStream(SafeWriter*) { return nullptr; }  // no export the fuzzers run streams
+
+bool CommitSafeWrite(SafeWriter* w, std::string* reason, bool* taken) {
+    const MemoryEntry* e = Find(w->target);
+    const bool occupied = e && (w->placement == Placement::kNew ||
+                                (w->placement == Placement::kNewOrEmpty && e->size > 0));
+    if (taken) *taken = occupied;
+    if (occupied) {
+        if (reason) *reason = "File exists";
+        delete w;
+        return false;
+    }
+    MemoryEntry& out = Files().entries[w->target];
+    out.kind = MemoryEntry::kFile;
+    out.size = static_cast<int64_t>(w->bytes.size());
+    out.bytes = std::move(w->bytes);
+    ++Files().commits;
+    delete w;
+    return true;
+}
+
+void AbortSafeWrite(SafeWriter* w, std::string*) { delete w; }
+
+void SetBeforePlacingHook(std::function<void(const std::string&)>) {}
+
+std::string FirstCommandLineArgument(int argc, char** argv) { return argc > 1 ? argv[1] : ""; }
