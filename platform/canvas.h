@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 struct Rgb {
@@ -42,3 +43,24 @@ void DrawTextRows(CanvasImage& img, int x, int y, const std::string& text, Rgb c
 // Size of a text in the built-in font.
 int TextWidth(const std::string& text);
 int TextHeight();
+
+// Pixels of kBytes each, width x height of them in rows without gaps, made
+// k times larger into dst: each pixel a k x k block (nearest neighbour),
+// rows of width * k pixels. Each row is widened once and copied down.
+template <int kBytes>
+void ScalePixels(const uint8_t* src, int width, int height, int k, uint8_t* dst) {
+    const size_t row = static_cast<size_t>(width) * kBytes * k;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* first = dst + row * k * y;
+        uint8_t* out = first;
+        for (int x = 0; x < width; ++x, src += kBytes)
+            for (int i = 0; i < k; ++i, out += kBytes) std::memcpy(out, src, kBytes);
+        for (int i = 1; i < k; ++i) std::memcpy(first + row * i, first, row);
+    }
+}
+
+// The picture k times larger as RGB rows of kStride * k bytes, into room for
+// kStride * kHeight * k * k bytes.
+inline void ScaleCanvas(const CanvasImage& picture, int k, uint8_t* rgb) {
+    ScalePixels<3>(picture.pixels, CanvasImage::kWidth, CanvasImage::kHeight, k, rgb);
+}

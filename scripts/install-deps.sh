@@ -22,7 +22,7 @@ esac
 # libraries, and python3 for the icon drawn at build time.
 packages=(
   build-essential cmake
-  libfltk1.3-dev libx11-dev libpng-dev libjpeg-dev
+  libfltk1.3-dev libx11-dev libxrender-dev libpng-dev libjpeg-dev
   python3
 )
 if [ "$set_name" = all ]; then
@@ -30,7 +30,7 @@ if [ "$set_name" = all ]; then
   packages+=(
     ccache pkg-config
     libgtest-dev libbenchmark-dev
-    xvfb xdotool imagemagick x11-utils
+    xvfb xdotool imagemagick x11-utils x11-xserver-utils
   )
   # The fuzzers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers.
   packages+=(clang libclang-rt-14-dev)

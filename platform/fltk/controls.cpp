@@ -7,6 +7,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Scrollbar.H>
+#include <FL/fl_draw.H>
 
 #include <cstdint>
 #include <string>
@@ -176,12 +177,12 @@ void OnSpinArrow(Fl_Widget*, void* data) {
 void FltkBackend::createControl(int id, const ControlModel& m) {
     Control c;
     c.kind = m.kind;
-    const int x = m.x, y = m.y + kMenuHeight, w = m.w, h = m.h;
+    const int x = S(m.x), y = S(m.y + kMenuHeight), w = S(m.w), h = S(m.h);
     void* data = reinterpret_cast<void*>(static_cast<intptr_t>(id));
     window->begin();
     switch (m.kind) {
         case KindCanvas:
-            canvas = new CanvasWidget(x, y, w, h);
+            canvas = new CanvasWidget(x, y, scale);  // the picture's size, whatever the layout says
             c.widget = canvas;
             break;
         case KindHScroll:
@@ -193,25 +194,24 @@ void FltkBackend::createControl(int id, const ControlModel& m) {
             c.widget = c.scroll;
             break;
         case KindCheckBox:
-            c.widget = new Fl_Check_Button(x, y, w, h);
+            c.widget = new Fl_Check_Button(x, y, w, h);  // takes the focus: Tab goes through it
             c.widget->copy_label(m.text.c_str());
-            c.widget->labelsize(12);
-            c.widget->clear_visible_focus();
+            c.widget->labelsize(S(12));
             break;
         case KindLabel:
             c.widget = new Fl_Box(x, y, w, h);
             c.widget->copy_label(m.text.c_str());
             c.widget->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
-            c.widget->labelsize(12);
+            c.widget->labelsize(S(12));
             break;
         case KindSpinBox:
         case KindNumericSpinBox: {
-            const int bw = 16;
+            const int bw = S(16);
             c.input = new SpinInput(id, x, y, w - bw, h);
             auto* up = new Fl_Repeat_Button(x + w - bw, y, bw, h / 2, "@8>");
             auto* down = new Fl_Repeat_Button(x + w - bw, y + h / 2, bw, h - h / 2, "@2>");
-            up->labelsize(7);
-            down->labelsize(7);
+            up->labelsize(S(7));
+            down->labelsize(S(7));
             up->clear_visible_focus();
             down->clear_visible_focus();
             // The arrow's user data is the box's id times two, plus one for up.
@@ -225,19 +225,46 @@ void FltkBackend::createControl(int id, const ControlModel& m) {
             c.widget = c.input;
             break;
         case KindButton:
-            c.widget = new Fl_Button(x, y, w, h);
+            c.widget = new Fl_Button(x, y, w, h);  // takes the focus: Tab goes through it
             c.widget->copy_label(m.text.c_str());
-            c.widget->clear_visible_focus();
+            c.widget->labelsize(S(FL_NORMAL_SIZE));
             break;
     }
     window->end();
     if (c.input) {
-        c.input->textsize(12);
+        c.input->textsize(S(12));
         c.input->when(FL_WHEN_CHANGED);
     }
     if (c.widget && m.kind != KindCanvas && m.kind != KindLabel) c.widget->callback(OnControl, data);
     controls[id] = c;
+    if (m.kind == KindCheckBox) fitCheckBoxes();
     showControl(id, m);
+}
+
+// All check boxes share the largest label size (which is also their box's
+// size) at which every one's text fits beside its box, down to 9 pixels at
+// scale 1: the texts are long for their 80 pixels, and smaller is no longer
+// read at a glance.
+void FltkBackend::fitCheckBoxes() {
+    int size = S(12);
+    for (; size > S(9); --size) {
+        bool fits = true;
+        for (const auto& [id, c] : controls) {
+            if (c.kind != KindCheckBox || !c.widget->label()) continue;
+            fl_font(c.widget->labelfont(), size);
+            // The box and the gaps around it take the label size and 4 pixels.
+            if (fl_width(c.widget->label()) > c.widget->w() - size - 4) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) break;
+    }
+    for (const auto& [id, c] : controls)
+        if (c.kind == KindCheckBox && c.widget->labelsize() != size) {
+            c.widget->labelsize(size);
+            c.widget->redraw();
+        }
 }
 
 void FltkBackend::showControl(int id, const ControlModel& m) {
@@ -273,6 +300,27 @@ void FltkBackend::showControl(int id, const ControlModel& m) {
         case KindCanvas:
             break;
     }
+}
+
+// FLTK drops the focus of every widget while the window is without the
+// keyboard (a menu or a dialog has it): then the control that had it last
+// is the one that gets it back.
+int FltkBackend::focusedControl() {
+    const Fl_Widget* focus = Fl::focus();
+    if (!focus) return lastFocus;
+    lastFocus = -1;
+    for (const auto& [id, c] : controls)
+        if (c.widget == focus) lastFocus = id;
+    return lastFocus;
+}
+
+void FltkBackend::focusControl(int id, bool byTab) {
+    auto it = controls.find(id);
+    if (it == controls.end() || !it->second.widget) return;
+    Control& c = it->second;
+    c.widget->take_focus();
+    if (byTab && c.input) c.input->position(c.input->size(), 0);  // all selected: typing replaces it
+    stateDirty = true;
 }
 
 void FltkBackend::moveCursorToEnd(int id) {

@@ -1,7 +1,5 @@
 #include "platform/fltk/dialogs.h"
 
-#include "platform/fltk/fltk_backend.h"
-
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -14,7 +12,10 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/fltk/fltk_backend.h"
 #include "platform/message_text.h"
+
+using fltk_backend::backend;
 
 namespace {
 
@@ -52,9 +53,22 @@ void RunModal(Fl_Window* w) {
     while (w->shown()) Fl::wait();
 }
 
-// Width of a text in the dialogs' font, for laying them out.
+// The dialogs are laid out at the main window's display scale: every size
+// below is one at scale 1.
+int S(int v) { return v * (backend ? backend->scale : 1); }
+
+// The dialogs' font at the display scale, for the widgets of one dialog.
+void ScaleFonts(Fl_Group* dialog) {
+    for (int i = 0; i < dialog->children(); ++i) {
+        Fl_Widget* w = dialog->child(i);
+        w->labelsize(S(FL_NORMAL_SIZE));
+        if (auto* input = dynamic_cast<Fl_Input*>(w)) input->textsize(S(FL_NORMAL_SIZE));
+    }
+}
+
+// Width of a text in the dialogs' font, for laying them out (at scale 1).
 int TextWidthOf(const std::string& text) {
-    fl_font(FL_HELVETICA, 14);
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     int w = 0, h = 0;
     fl_measure(text.c_str(), w, h, 0);
     return w;
@@ -69,8 +83,8 @@ struct MessageText {
 
 MessageText LayOutMessage(const std::string& text) {
     fl_font(FL_HELVETICA, 14);
-    const int maxWidth = std::min(560, Fl::w() * 3 / 4);
-    const int maxLines = std::max(1, std::min(20, (Fl::h() - 150) / fl_height()));
+    const int k = S(1), maxWidth = std::min(560, Fl::w() / k * 3 / 4);
+    const int maxLines = std::max(1, std::min(20, (Fl::h() / k - 150) / fl_height()));
     MessageText m;
     m.text = FitMessageText(text, maxWidth, maxLines,
                             [](const std::string& s) { return static_cast<int>(fl_width(s.c_str())); });
@@ -84,7 +98,7 @@ class MessageLabel : public Fl_Widget {
 public:
     MessageLabel(int x, int y, int w, int h, const std::string& text) : Fl_Widget(x, y, w, h), text_(text) {}
     void draw() override {
-        fl_font(FL_HELVETICA, 14);
+        fl_font(FL_HELVETICA, S(14));
         fl_color(FL_FOREGROUND_COLOR);
         const Fl_Align align = text_.find('\n') == std::string::npos ? FL_ALIGN_CENTER : FL_ALIGN_LEFT;
         fl_draw(text_.c_str(), x(), y(), w(), h(), align | FL_ALIGN_INSIDE, nullptr, 0);
@@ -140,21 +154,22 @@ std::string RunFileChooser(const char* title, const std::string& start, const ch
 
 std::string RunInputBox(const char* title, const char* prompt, const char* initialText) {
     const int w = std::max(300, TextWidthOf(prompt) + 30);
-    Fl_Window win(w, 105);
+    Fl_Window win(S(w), S(105));
     win.copy_label(title);
     Answer answer{&win, 0};
     win.user_data(&answer);
     win.callback(Closed, &answer);
-    Fl_Box label(10, 8, w - 20, 20, prompt);
+    Fl_Box label(S(10), S(8), S(w - 20), S(20), prompt);
     label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    Fl_Input input(10, 32, w - 20, 25);
+    Fl_Input input(S(10), S(32), S(w - 20), S(25));
     input.value(initialText);
     input.position(input.size(), 0);  // all selected: typing replaces it
-    Fl_Return_Button ok(w - 180, 68, 80, 25, "OK");
+    Fl_Return_Button ok(S(w - 180), S(68), S(80), S(25), "OK");
     ok.callback(Answered, reinterpret_cast<void*>(1));
-    Fl_Button cancel(w - 90, 68, 80, 25, "Cancel");
+    Fl_Button cancel(S(w - 90), S(68), S(80), S(25), "Cancel");
     cancel.callback(Answered, reinterpret_cast<void*>(0));
     win.end();
+    ScaleFonts(&win);
     RunModal(&win);
     return answer.value == 1 ? std::string(input.value()) : std::string();
 }
@@ -164,19 +179,21 @@ std::string RunInputBox(const char* title, const char* prompt, const char* initi
 int RunMessageWindow(const std::string& title, const std::string& text, bool question) {
     const MessageText m = LayOutMessage(text);
     const int w = std::max(question ? 260 : 240, m.w + 40), h = std::max(35, m.h) + 55;
-    Fl_Window win(w, h);
+    Fl_Window win(S(w), S(h));
     win.copy_label(title.c_str());
     Answer answer{&win, 0};
     win.user_data(&answer);
     win.callback(Closed, &answer);
-    new MessageLabel(20, 10, w - 40, h - 55, m.text);
+    new MessageLabel(S(20), S(10), S(w - 40), S(h - 55), m.text);
     if (question) {
-        (new Fl_Button(w / 2 - 90, h - 35, 80, 25, "Yes"))->callback(Answered, reinterpret_cast<void*>(1));
-        (new Fl_Button(w / 2 + 10, h - 35, 80, 25, "No"))->callback(Answered, reinterpret_cast<void*>(0));
+        (new Fl_Button(S(w / 2 - 90), S(h - 35), S(80), S(25), "Yes"))->callback(Answered, reinterpret_cast<void*>(1));
+        (new Fl_Button(S(w / 2 + 10), S(h - 35), S(80), S(25), "No"))->callback(Answered, reinterpret_cast<void*>(0));
     } else {
-        (new Fl_Return_Button((w - 80) / 2, h - 35, 80, 25, "OK"))->callback(Answered, reinterpret_cast<void*>(1));
+        (new Fl_Return_Button(S((w - 80) / 2), S(h - 35), S(80), S(25), "OK"))
+            ->callback(Answered, reinterpret_cast<void*>(1));
     }
     win.end();  // the window deletes its widgets
+    ScaleFonts(&win);
     RunModal(&win);
     return answer.value;
 }

@@ -1,6 +1,6 @@
 // The wait for the next event, the end of a scroll bar's press, the pump
-// while the program is busy, and the arrow keys, which are the viewer's
-// wherever the focus is.
+// while the program is busy, the arrow keys, which are the viewer's
+// wherever the focus is, and Tab, which moves the focus.
 #include <FL/Fl.H>
 #include <FL/x.H>
 
@@ -81,7 +81,7 @@ bool TakenWhileBusy(int event) {
 }  // namespace
 
 void FltkBackend::waitOnce() {
-    if (stateDirty) publishState();
+    if (stateDirty || focusedControl() != publishedFocus) publishState();
     // While a scroll bar holds the wait, look at the buttons now and then:
     // the release may have gone to another program.
     Fl::wait(ScrollPressInProgress() ? 0.1 : 1e20);
@@ -107,6 +107,12 @@ int DispatchHook(int event, Fl_Window* window) {
         const int handled = Fl::handle_(event, window);
         EndScrollPress();
         return handled;
+    }
+    // Tab and Shift+Tab move the focus in the layout's order, not FLTK's.
+    if (backend && window == backend->window && event == FL_KEYDOWN && Fl::event_key() == FL_Tab &&
+        !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+        TkUserTabbed((Fl::event_state() & FL_SHIFT) != 0);
+        return 1;
     }
     ArrowKey arrow;
     if (backend && window == backend->window && (event == FL_KEYDOWN || event == FL_KEYUP) &&

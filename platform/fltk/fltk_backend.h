@@ -6,7 +6,7 @@
 //   menu.cpp      the menu bar
 //   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
 //   canvas.cpp    the canvas widget: the picture and the mouse
-//   events.cpp    the wait and the arrow keys
+//   events.cpp    the wait, the arrow keys and Tab
 //   state.cpp     the automation state published on the window
 //   dialogs.cpp   file choosers, input and message boxes
 #pragma once
@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -39,13 +40,22 @@ private:
     bool dropPending_ = false;
 };
 
-// The canvas: shows the layer's picture and reports the mouse.
+// The canvas: shows the layer's picture, each pixel a block of the display
+// scale, and reports the mouse in the picture's own pixels.
 class CanvasWidget : public Fl_Widget {
 public:
-    CanvasWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+    CanvasWidget(int x, int y, int scale)
+        : Fl_Widget(x, y, CanvasImage::kWidth * scale, CanvasImage::kHeight * scale), scale(scale) {}
     const CanvasImage* picture = nullptr;
+    const int scale;
     void draw() override;
     int handle(int event) override;
+
+private:
+    bool drawScaledByServer();
+    std::vector<uint8_t> scaled_;  // the picture at the display scale, made here when the server cannot
+    unsigned long pixmap_ = 0;     // the picture at scale 1 on the server
+    unsigned long source_ = 0;     // that pixmap as a picture to scale from
 };
 
 class ScrollWidget;
@@ -65,8 +75,14 @@ public:
     CanvasWidget* canvas = nullptr;
     std::map<int, Control> controls;
     std::map<int, std::string> menuPaths;
-    int innerHeight = 0;
+    int innerHeight = 0;  // as the program states it, at scale 1
+    int scale = 1;        // the display scale, chosen when the window opens
     bool stateDirty = true;
+    int publishedFocus = -2;  // the focus the published state names
+    int lastFocus = -1;       // the control that had the focus last
+
+    // A size the program states, on screen.
+    int S(int v) const { return v * scale; }
 
     // window.cpp
     bool openWindow(const char* title, int w, int h) override;
@@ -84,6 +100,9 @@ public:
     void createControl(int id, const ControlModel& m) override;
     void showControl(int id, const ControlModel& m) override;
     void moveCursorToEnd(int id) override;
+    int focusedControl() override;
+    void focusControl(int id, bool byTab) override;
+    void fitCheckBoxes();
 
     // canvas.cpp
     void presentCanvas(const CanvasImage& picture) override;

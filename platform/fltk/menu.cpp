@@ -7,8 +7,9 @@ namespace fltk_backend {
 
 bool FltkBackend::createMenuBar(const MenuEntry* entries, int count) {
     window->begin();
-    menuBar = new Fl_Menu_Bar(0, 0, window->w(), kMenuHeight);
+    menuBar = new Fl_Menu_Bar(0, 0, window->w(), S(kMenuHeight));
     window->end();
+    menuBar->textsize(S(FL_NORMAL_SIZE));
     std::string dropDown;
     for (int i = 0; i < count; ++i) {
         const MenuEntry& e = entries[i];

@@ -15,8 +15,9 @@ namespace fltk_backend {
 // guessing at pixels of text.
 void FltkBackend::publishState() {
     stateDirty = false;
+    publishedFocus = focusedControl();
     if (!window || !window->shown()) return;
-    std::string s = "status=" + TkStatusText() + "\n";
+    std::string s = "status=" + TkStatusText() + "\nscale=" + std::to_string(scale) + "\n";
     if (menuBar && menuBar->menu()) {
         int X = menuBar->x() + 6;  // as Fl_Menu_Bar lays out its items
         for (const Fl_Menu_Item* m = menuBar->menu()->first(); m && m->text; m = m->next()) {
@@ -32,6 +33,7 @@ void FltkBackend::publishState() {
         if (item) s += "menu:" + path + "=" + (item->active() ? "on" : "off") + "\n";
     }
     for (const auto& [id, c] : controls) s += TkControlStateLines(id, c.input ? c.input->value() : nullptr);
+    s += TkFocusStateLine();
     static Atom atom = XInternAtom(fl_display, "_VEXELOR_STATE", False);
     XChangeProperty(fl_display, fl_xid(window), atom, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));

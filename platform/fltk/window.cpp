@@ -4,8 +4,10 @@
 #include <FL/x.H>
 
 #include <cerrno>  // program_invocation_short_name
+#include <cstdlib>
 
 #include "app_icon.h"  // made at build time by tools/make_icon.py
+#include "platform/display_scale.h"
 #include "platform/drop_text.h"
 #include "platform/fltk/fltk_backend.h"
 
@@ -25,6 +27,21 @@ void SetWindowIcons() {
         images[i] = new Fl_RGB_Image(kAppIcons[i].rgba, kAppIcons[i].size, kAppIcons[i].size, 4);
     Fl_Window::default_icons(images, kAppIconCount);  // copies them
     for (const Fl_RGB_Image* image : images) delete image;
+}
+
+// The display scale for a window of the inner size (at scale 1): the
+// VEXELOR_SCALE variable where it holds a whole number, otherwise the
+// desktop's Xft.dpi resource (none: 96 dpi), then lowered while the window
+// would not fit the screen's work area.
+int ChooseScale(int innerWidth, int innerHeight) {
+    int k = ParseScale(std::getenv("VEXELOR_SCALE"));
+    if (k == 0) {
+        const char* dpi = XGetDefault(fl_display, "Xft", "dpi");
+        k = ScaleForDpi(dpi ? std::strtod(dpi, nullptr) : 96.0);
+    }
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    return ScaleThatFits(k, innerWidth, innerHeight, w, h);
 }
 
 void OnCloseBox(Fl_Widget*, void*) {
@@ -64,6 +81,9 @@ bool FltkBackend::openWindow(const char* title, int w, int h) {
     if (!fl_display) fl_open_display();
     if (!fl_display) return false;
     innerHeight = h;
+    scale = ChooseScale(w, h);
+    w = S(w);
+    h = S(h);
     SetWindowIcons();
     window = new MainWindow(w, h, nullptr);
     window->copy_label(title);
@@ -85,11 +105,11 @@ void FltkBackend::acceptDrops() { window->acceptsDrops = true; }
 
 void FltkBackend::createStatusBar() {
     window->begin();
-    statusBar = new Fl_Box(0, innerHeight - kStatusHeight, window->w(), kStatusHeight);
+    statusBar = new Fl_Box(0, S(innerHeight - kStatusHeight), window->w(), S(kStatusHeight));
     window->end();
     statusBar->box(FL_THIN_DOWN_BOX);
     statusBar->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    statusBar->labelsize(13);
+    statusBar->labelsize(S(13));
 }
 
 void FltkBackend::setStatusText(const std::string& text) {

@@ -190,6 +190,20 @@ void Win32Backend::moveCursorToEnd(int id) {
     if (it != controls.end() && it->second.window) SendMessageA(it->second.window, WM_KEYDOWN, VK_END, 0);
 }
 
+int Win32Backend::focusedControl() {
+    HWND focus = GetFocus();
+    return focus ? controlIdOf(focus) : -1;
+}
+
+void Win32Backend::focusControl(int id, bool byTab) {
+    auto it = controls.find(id);
+    if (it == controls.end() || !it->second.window) return;
+    SetFocus(it->second.window);
+    const ControlKind kind = it->second.kind;
+    if (byTab && (kind == KindSpinBox || kind == KindNumericSpinBox || kind == KindDigitsField))
+        SendMessageW(it->second.window, EM_SETSEL, 0, -1);  // all selected: typing replaces it, as in a dialog
+}
+
 int Win32Backend::controlIdOf(HWND w) const {
     const int id = GetDlgCtrlID(w) - kControlBase;
     auto it = controls.find(id);

@@ -1,5 +1,5 @@
-// The wait for the next message, the main window's messages, dropped files
-// and the arrow keys.
+// The wait for the next message, the main window's messages, dropped files,
+// the arrow keys and Tab.
 #include <cstdint>
 
 #include "platform/win32/text.h"
@@ -11,6 +11,14 @@ void Win32Backend::waitOnce() {
     publishState();
     MSG msg;
     if (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab and Shift+Tab move the focus in the layout's order. The
+        // system's dialog keys (IsDialogMessage) would do that too, but would
+        // also move the focus with the arrow keys, which are the viewer's.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == window || IsChild(window, msg.hwnd)) &&
+            GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+            TkUserTabbed(GetKeyState(VK_SHIFT) < 0);
+            return;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -73,11 +81,14 @@ void Win32Backend::dropped(HDROP drop) {
         std::wstring path(len + 1, L'\0');
         DragQueryFileW(drop, i, &path[0], len + 1);
         path.resize(len);
-        if (i) paths += '\n';
+        // The paths travel one to a line: a name holding a line end (which
+        // Wine can hand over from a Unix folder) would load some other file.
+        if (path.empty() || path.find_first_of(L"\r\n") != std::wstring::npos) continue;
+        if (!paths.empty()) paths += '\n';
         paths += WideToUtf8(path);
     }
     DragFinish(drop);
-    if (n > 0) TkUserDropped(paths);
+    if (!paths.empty()) TkUserDropped(paths);
 }
 
 LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {

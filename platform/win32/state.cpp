@@ -32,6 +32,7 @@ void Win32Backend::publishState() {
         const bool hasText = c.kind == KindSpinBox || c.kind == KindNumericSpinBox || c.kind == KindDigitsField;
         s += TkControlStateLines(id, hasText ? WideToUtf8(WindowText(c.window)).c_str() : nullptr);
     }
+    s += TkFocusStateLine();
     std::wstring wide = Utf8ToWide(s);
     if (wide == published) return;
     published = std::move(wide);

@@ -6,7 +6,7 @@
 //   menu.cpp      the menu bar
 //   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
 //   canvas.cpp    the canvas window: the picture and the mouse
-//   events.cpp    the wait, the main window's messages, drops and arrow keys
+//   events.cpp    the wait, the main window's messages, drops, arrow keys and Tab
 //   state.cpp     the automation state published on a hidden window
 //   dialogs.cpp   file dialogs, input and message boxes
 //
@@ -79,6 +79,8 @@ public:
     void createControl(int id, const ControlModel& m) override;
     void showControl(int id, const ControlModel& m) override;
     void moveCursorToEnd(int id) override;
+    int focusedControl() override;
+    void focusControl(int id, bool byTab) override;
     int controlIdOf(HWND w) const;
     void scrolled(HWND bar, int code);
     void command(WPARAM wParam, LPARAM lParam);

@@ -16,10 +16,15 @@ a scenario for both:
   - act and read through the App methods (click_control, menu, key,
     type_into, answer_file_dialog, answer_yes_no, state, scroll, spin,
     checked, ...): each platform's App does them its own way;
+  - name controls as the program does (its rows in viewer/window_table.cpp,
+    e.g. app.click_control("GridCheck")) and menu items by their texts
+    (app.menu("Project/Save image.."));
   - name data files to the program with self.program_path(host_path);
   - a check that only one build can make goes in a small block under
     `if harness.WINDOWS:` (or `if not harness.WINDOWS:`); a check that cannot
     hold on one platform is skipped there with unittest.skipIf and a reason.
+Run one script on each: `ctest --test-dir build -R gui_test_mouse`,
+`ctest --test-dir build-windows -R wingui_test_mouse`.
 
 Python standard library only; xdotool, ImageMagick's import and xprop do
 the X work, tests/gui/xsend.c sends drops and close requests.
@@ -472,11 +477,17 @@ class App:
         """Puts the base name in place of the proposed one at the end of the
         chooser's filename field and accepts it. The field must stay an
         absolute path while typing: a relative one is expanded under the
-        cursor and the keys that follow land in the middle of it. Only the
-        first file type (pattern 1) is chosen here."""
-        if pattern != 1:
-            raise AssertionError("the chooser's file-type choice is not driven here")
+        cursor and the keys that follow land in the middle of it. Another
+        file type than the first (pattern 1) is chosen in the "Show:" list
+        at the chooser's top, and the field is clicked into again."""
         wid = self.focus_dialog(title_regex)
+        if pattern != 1:
+            gx, gy, _, _ = self.x.geometry(wid)
+            self.x.run("xdotool", "mousemove", str(gx + 200), str(gy + 21), "click", "1")  # "Show:"
+            time.sleep(0.3)
+            self.x.key(*(["Down"] * (pattern - 1) + ["Return"]))
+            time.sleep(0.2)
+            self.x.run("xdotool", "mousemove", str(gx + 300), str(gy + 321), "click", "1")  # "Filename:"
         self.x.key("End", *(["BackSpace"] * len(proposed)))
         self.x.type(name)
         self.x.key("Delete", "Return")  # Delete drops what completion offered

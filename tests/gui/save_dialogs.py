@@ -47,14 +47,11 @@ def question(test, app, title, path, yes):
 def save_cases(test, app, title, cases, proposed, check):
     """Saves the image once a case (typed name, file type, file written),
     each through "Project/Save image.." and the dialog, and checks each file
-    with check(path). The second file type is chosen on the Win32 dialog
-    only: the Linux chooser's file-type choice is not driven. Returns the
-    files written and the name the dialog will propose next."""
+    with check(path). Returns the files written and the name the dialog
+    will propose next."""
     written = []
     for name, pattern, path in cases:
         with test.subTest(name=name, pattern=pattern):
-            if pattern == 2 and not harness.WINDOWS:
-                test.skipTest("choosing the second file type is driven in the Win32 dialog only")
             app.menu("Project/Save image..")
             save_dialog(test, app, title, name, pattern, proposed)
             full = os.path.join(test.dir, path)

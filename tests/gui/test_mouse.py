@@ -2,6 +2,7 @@
 "Save selected"), also beyond the window's edges with the mouse captured,
 and the right-click jump."""
 
+import re
 import time
 
 import harness
@@ -18,6 +19,29 @@ class MouseTest(harness.GuiTest):
 
     def canvas_point(self, app, cx, cy):
         return cx, cy + harness.MENU_HEIGHT
+
+    def test_chord_from_a_scroll_bar_leaves_the_window_answering(self):
+        # Left held on a scroll bar's arrow, another button pressed and
+        # released over the canvas, then the left released there: the press
+        # on the bar is over, its repeat stops, and the window answers.
+        app = self.start(self.program_path(self.fixture("rows.bin", bytes(range(256)) * 400)))
+        arrow = app.point_in_control("RowScroll", dy=app.place("RowScroll")[3] - 6)
+        for button, item, zoom in (("3", "x2", 2), ("2", "x8", 8)):
+            with self.subTest(button=button):
+                app.move(*arrow)
+                self.x.run("xdotool", "mousedown", "1")
+                time.sleep(0.3)
+                app.move(*self.canvas_point(app, 300, 200))
+                time.sleep(0.2)
+                self.x.run("xdotool", "mousedown", button)
+                time.sleep(0.1)
+                self.x.run("xdotool", "mouseup", button)
+                time.sleep(0.1)
+                self.x.run("xdotool", "mouseup", "1")
+                app.menu(item)
+                title = app.wait_title(re.compile(r" zoom:%d$" % zoom), timeout=5)
+                time.sleep(0.5)
+                self.assertEqual(app.title(), title)  # the rows no longer run on
 
     def test_drag_marks_the_selection(self):
         app = self.start()

@@ -21,6 +21,23 @@ class SaveBinaryTest(harness.GuiTest):
         app.dialog_gone(box)
         save_dialog(self, app, BIN_DIALOG, name, pattern, proposed)
 
+    def assertMessage(self, app, box, text):
+        """A message window of one line and a button: its text where it can be
+        read (Win32), else its height (the input box, titled alike, also has
+        its field)."""
+        if harness.WINDOWS:
+            self.assertEqual(app.message_text(box), text)
+        else:
+            self.assertEqual(self.x.geometry(box)[3], 90)
+
+    def assertClosedWithNothingSaved(self, app, title, box, files):
+        """Return closes the window; no save dialog follows and no file is written."""
+        app.press_in_dialog(title, "Return")
+        app.dialog_gone(box)
+        time.sleep(0.5)
+        self.assertEqual(self.windows(BIN_DIALOG), [])
+        self.assertEqual(os.listdir(self.dir), files)
+
     def test_typed_count_from_the_first_byte_shown(self):
         data = bytes((i * 37 + 11) & 0xFF for i in range(300))
         app = self.start()
@@ -45,8 +62,6 @@ class SaveBinaryTest(harness.GuiTest):
         cases = [("inv", 1, "inv.bin"), ("inv.dat", 2, "inv.dat")]
         written = ["cut.bin", "game.rom"]
         for name, pattern, path in cases:
-            if pattern == 2 and not harness.WINDOWS:
-                continue  # the chooser's file-type choice is driven in the Win32 dialog only
             self.export(app, "$10", name, pattern, "game.rom")
             self.assertEqual(file_bytes(os.path.join(self.dir, path)), bytes(255 - b for b in data[6:22]))
             written.append(path)
@@ -68,11 +83,7 @@ class SaveBinaryTest(harness.GuiTest):
         box = app.dialog("^Title$")
         if not harness.WINDOWS:
             self.assertEqual(self.x.geometry(box)[3], 105)  # the input box, with its field
-        app.press_in_dialog("^Title$", "Return")  # the untouched "0000"
-        app.dialog_gone(box)
-        time.sleep(0.5)
-        self.assertEqual(self.windows(BIN_DIALOG), [])
-        self.assertEqual(os.listdir(self.dir), ["game.rom"])
+        self.assertClosedWithNothingSaved(app, "^Title$", box, ["game.rom"])  # the untouched "0000"
 
     def test_a_range_without_a_loaded_byte_says_so_before_the_dialog(self):
         app = self.start()
@@ -87,30 +98,15 @@ class SaveBinaryTest(harness.GuiTest):
         app.type_in_dialog("^Title$", "10", "Return")
         app.dialog_gone(box)
         message = app.dialog("^save binary$")
-        if harness.WINDOWS:
-            self.assertEqual(app.message_text(message),
-                             "Nothing to save: bytes 4 to 13 lie outside the loaded 4 bytes.")
-        else:
-            self.assertEqual(self.x.geometry(message)[3], 90)  # one line and a button
-        app.press_in_dialog("^save binary$", "Return")
-        app.dialog_gone(message)
-        time.sleep(0.5)
-        self.assertEqual(self.windows(BIN_DIALOG), [])
-        self.assertEqual(os.listdir(self.dir), ["game.rom"])
+        self.assertMessage(app, message, "Nothing to save: bytes 4 to 13 lie outside the loaded 4 bytes.")
+        self.assertClosedWithNothingSaved(app, "^save binary$", message, ["game.rom"])
 
     def test_without_a_file_asks_to_load_one(self):
         app = self.start()
         app.menu("Project/Save binary..")
         message = app.dialog("^Title$")
-        if harness.WINDOWS:
-            self.assertEqual(app.message_text(message), "1st load file!")
-        else:
-            # The message window is one line and a button high; the input box,
-            # titled alike, also has its field.
-            self.assertEqual(self.x.geometry(message)[3], 90)
-        app.press_in_dialog("^Title$", "Return")
-        app.dialog_gone(message)
-        time.sleep(0.5)
+        self.assertMessage(app, message, "1st load file!")
+        self.assertClosedWithNothingSaved(app, "^Title$", message, [])
         self.assertEqual(self.windows("^Title$"), [])  # no input box follows
         self.assertEqual(os.listdir(self.dir), [])
 

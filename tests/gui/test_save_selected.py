@@ -3,6 +3,7 @@ bit rows to numbered files named after the loaded file, or after the image
 saved last."""
 
 import os
+import shutil
 import time
 
 import harness
@@ -12,6 +13,7 @@ from save_dialogs import PNG_DIALOG, file_bytes, save_dialog
 # it keep the row below the sprite busy.
 SPRITE = bytes([0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C])
 DATA = SPRITE + bytes((k * 37 + 0x91) & 0xFF for k in range(8, 600))
+SCREEN_W, SCREEN_H = 1280, 1024  # the X server's screen
 
 
 class SaveSelectedTest(harness.GuiTest):
@@ -28,6 +30,34 @@ class SaveSelectedTest(harness.GuiTest):
         app.drop([rom])
         app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,%d,1" % len(DATA))
         return app
+
+    def test_failure_message_with_a_long_path_stays_on_the_screen(self):
+        # In one line the message would be wider than the screen; on Linux,
+        # where paths run to thousands of characters, wrapped whole it would
+        # also be taller.
+        top = os.path.join(self.dir, "gone")
+        deep = top
+        for i in range(1 if harness.WINDOWS else 12):
+            deep = os.path.join(deep, "%02d" % i + "d" * 190)
+        os.makedirs(deep)
+        rom = os.path.join(deep, "game.rom")
+        with open(rom, "wb") as f:
+            f.write(DATA)
+        app = self.start_dropped(rom)
+        self.select_sprite(app)
+        shutil.rmtree(top)  # the folder goes: the save cannot be done
+        app.menu("Save selected")
+        box = app.dialog("^Save selected$")
+        if harness.WINDOWS:
+            l, t, r, b = (int(v) for v in app.inspect("rect", box, 0).split(","))
+        else:
+            l, t, w, h = self.x.geometry(box)
+            r, b = l + w, t + h
+        self.assertTrue(0 <= l and r <= SCREEN_W and 0 <= t and b <= SCREEN_H, (l, t, r, b))
+        app.press_in_dialog("^Save selected$", "Return")
+        app.dialog_gone(box)
+        app.menu("x2")
+        app.wait_title("Vexelor, sprsize:1 disp:0 zoom:2")
 
     def test_dropped_file_selection_goes_to_numbered_files(self):
         rom = self.fixture("game.rom", DATA)
@@ -89,8 +119,8 @@ class SaveSelectedTest(harness.GuiTest):
         self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "game.rom.000"])
         # The viewer goes on: once the folder is gone the export works.
         if harness.WINDOWS:
-            self.skipTest("under Wine the first click after the message box closes only brings the window "
-                          "back to the front, and the export is not chosen")
+            self.skipTest("under Wine the first click after the message box closes often only brings the "
+                          "window back to the front, and the export is not chosen")
         os.rmdir(rom + ".000")
         time.sleep(0.2)
         app.menu("Save selected")

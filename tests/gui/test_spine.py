@@ -2,6 +2,7 @@
 the command line or dropped, the row thumb drag, and the ways out."""
 
 import os
+import re
 import time
 import unittest
 
@@ -143,8 +144,6 @@ class SpineTest(harness.GuiTest):
         app.wait_title("Vexelor, sprsize:1 disp:%d zoom:1" % row)
         self.assertCanvas(app, picture(data[row:]))
 
-    @unittest.skipIf(harness.WINDOWS, "Windows names cannot hold a line feed; what such an X drop becomes is "
-                     "decided by Wine's drop translation before the program sees a name")
     def test_dropped_name_with_line_feed_loads_no_part_of_it(self):
         # "new\nline.bin" travels as new%0Aline.bin; cut at its line feed it
         # would load "new", a file of its own that is there too.
@@ -157,6 +156,23 @@ class SpineTest(harness.GuiTest):
         self.assertCanvas(app, picture(shown))
         self.assertEqual(app.scroll("RowScroll"), (0, 0, 512, 1))
         self.assertTrue(app.running())
+
+    def test_long_load_shows_progress_and_escape_stops_it(self):
+        # The largest file the viewer takes, all of it a hole: the bytes cost
+        # nothing on the disk, but taking them in still takes a while.
+        big = os.path.join(self.dir, "big.bin")
+        with open(big, "wb") as f:
+            f.truncate(2 ** 31 - 1)
+        app = self.start(self.program_path(self.fixture("small.bin", bytes(range(256)) * 2)))
+        app.drop([big])
+        app.wait_title(re.compile(r"^Vexelor, loading \d+% \(Esc stops\)$"))
+        app.key("Escape")
+        app.wait_title(TITLE)
+        # Stopped, the view is empty, as for a file that is not there.
+        self.assertEqual(app.scroll("RowScroll"), (0, 0, 0, 0))
+        self.assertCanvas(app, picture(b""))
+        app.menu("x2")
+        app.wait_title("Vexelor, sprsize:1 disp:0 zoom:2")
 
     def test_dropped_file_is_loaded_and_a_folder_ends_the_program(self):
         first = bytes(range(256)) * 2

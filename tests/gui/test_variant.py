@@ -273,12 +273,11 @@ class VariantTest(harness.GuiTest):
                                        lambda path: self.assertJfifOf(path, shown))
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(written + ["game.rom"]))
         # Over an existing file the question comes; No keeps the file.
-        name, pattern, written = ("pic", 2, "pic") if harness.WINDOWS else ("pic.jpg", 1, "pic.jpg.jpg")
-        pic = os.path.join(self.dir, written)
+        pic = os.path.join(self.dir, "pic")
         with open(pic, "rb") as f:
             before = f.read()
         app.menu("Project/Save image..")
-        save_dialog(self, app, JPG_DIALOG, name, pattern, proposed)
+        save_dialog(self, app, JPG_DIALOG, "pic", 2, proposed)
         app.answer_yes_no("^CanvasGadget$", yes=False)
         time.sleep(0.3)
         with open(pic, "rb") as f:

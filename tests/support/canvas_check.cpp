@@ -58,3 +58,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+void FillWithPositions(CanvasImage& img) {
+    for (int y = 0; y < CanvasImage::kHeight; ++y)
+        for (int x = 0; x < CanvasImage::kWidth; ++x) {
+            uint8_t* p = img.pixels + y * CanvasImage::kStride + x * 3;
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = static_cast<uint8_t>(x * 7 + y * 13);
+        }
+}

@@ -13,6 +13,10 @@
 void ExpectRegion(const CanvasImage& img, int x, int y, int w, int h, Rgb colour);
 // Expects two pictures to be equal; reports the first differing pixel and how many differ.
 void ExpectCanvasEquals(const CanvasImage& actual, const CanvasImage& expected);
+// Gives every pixel a colour of its own position (red x, green y, blue
+// x * 7 + y * 13, all modulo 256), so that a pixel moved, a row stride or
+// channels swapped show.
+void FillWithPositions(CanvasImage& img);
 
 // A fresh folder under the system's temporary folder.
 std::string MakeTempDir();
