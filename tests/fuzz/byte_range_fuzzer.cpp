@@ -20,8 +20,10 @@ namespace {
 
 const char* const kTarget = "/out/range.bin";
 
-// The bytes the rules give, or false where no file is written.
-bool PlainRange(const FuzzedView& view, const std::string& typed, std::vector<uint8_t>* out) {
+// The bytes the rules give, or false where no file is written; `told` says
+// whether the user is told why (no data, or no loaded byte in the range).
+bool PlainRange(const FuzzedView& view, const std::string& typed, std::vector<uint8_t>* out, bool* told) {
+    *told = view.data.empty();
     if (view.data.empty()) return false;  // nothing loaded
     const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(ParseNumber(typed)));
     if (count < 1) return false;
@@ -31,6 +33,7 @@ bool PlainRange(const FuzzedView& view, const std::string& typed, std::vector<ui
     const int64_t size = static_cast<int64_t>(view.data.size());
     for (int64_t p = std::max<int64_t>(start, 0); p < start + count && p < size; ++p)
         out->push_back(invert ? static_cast<uint8_t>(255 - view.data[p]) : view.data[p]);
+    *told = out->empty();
     return !out->empty();
 }
 
@@ -49,13 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     program->saveByteRange();
 
     std::vector<uint8_t> want;
-    const bool written = PlainRange(view, typed, &want);
+    bool told = false;
+    const bool written = PlainRange(view, typed, &want, &told);
     const auto file = Files().entries.find(kTarget);
     const bool wrote = file != Files().entries.end();
-    if (wrote != written || (wrote && file->second.bytes != want)) {
-        std::fprintf(stderr, "Save binary differs from the rules: %s, %zu bytes written, the rules give %s%zu\n",
+    const bool messaged = !backend.messageBoxes.empty();
+    if (wrote != written || (wrote && file->second.bytes != want) || messaged != told) {
+        std::fprintf(stderr,
+                     "Save binary differs from the rules: %s %zu bytes, %s; the rules give %s %zu bytes, %s\n",
                      wrote ? "a file of" : "no file,", wrote ? file->second.bytes.size() : 0,
-                     written ? "a file of " : "no file, ", want.size());
+                     messaged ? "a message" : "no message", written ? "a file of" : "no file,", want.size(),
+                     told ? "a message" : "no message");
         std::fprintf(stderr, "  typed \"%s\"; view: %s\n", typed.c_str(), Describe(view).c_str());
         std::abort();
     }
