@@ -273,6 +273,9 @@ class InstallTest(winharness.WinGuiTest):
             if re.match(r"(windows/temp|users/[^/]+/(appdata/local/)?temp)(/|$)", rel):
                 continue
             files.update(os.path.join(rel, n) for n in dirs + names)
+        # Windows Installer makes its own cache folder at the first install of
+        # a fresh system; what it leaves inside it still counts.
+        files = {f for f in files if f.lower() != "windows/installer"}
         keys = {}
         for root in (r"HKLM\Software", r"HKCU\Software"):
             keys.update(self.registry(root))
