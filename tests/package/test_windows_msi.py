@@ -284,7 +284,12 @@ class InstallTest(winharness.WinGuiTest):
     def assertSameAsBefore(self, before, after):
         (files0, keys0), (files1, keys1) = before, after
         self.assertEqual(sorted(files1 - files0), [], "files left behind")
-        self.assertEqual(sorted(k for k in keys1 if k not in keys0), [], "keys left behind")
+        # Windows Installer's own empty bookkeeping keys, made at the first
+        # install of a fresh system, are not ours; a value in them still counts.
+        own = re.compile(r"HKEY_(LOCAL_MACHINE|CURRENT_USER)\\Software\\(Classes\\Installer|"
+                         r"Microsoft\\(Windows\\CurrentVersion\\)?Installer)(\\|$)", re.I)
+        left = [k for k in keys1 if k not in keys0 and not (own.match(k) and not keys1[k])]
+        self.assertEqual(sorted(left), [], "keys left behind")
         changed = {k: (keys0[k], v) for k, v in keys1.items() if k in keys0 and v != keys0[k]}
         self.assertEqual(changed, {}, "values left changed")
 
