@@ -79,16 +79,23 @@ bool IsDeviceName(const std::wstring& path) {
 // they are, so that relative paths and device names keep their meaning.
 constexpr size_t kLongestPlainPath = MAX_PATH - 12;  // room for a file's "8.3" name inside a folder
 
+// The absolute form of a path as the system resolves it; false when it cannot.
+bool FullPathOf(const std::wstring& wide, std::wstring* full) {
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return false;
+    full->assign(n, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), n, &(*full)[0], nullptr);
+    if (got == 0 || got >= n) return false;
+    full->resize(got);
+    return true;
+}
+
 // The path as the system's file calls take it, however long.
 std::wstring SystemPath(const std::string& path) {
     std::wstring wide = Wide(path);
     if (wide.size() < kLongestPlainPath || wide.compare(0, 4, L"\\\\?\\") == 0) return wide;
-    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return wide;
-    std::wstring full(n, L'\0');
-    const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
-    if (got == 0 || got >= n) return wide;
-    full.resize(got);
+    std::wstring full;
+    if (!FullPathOf(wide, &full)) return wide;
     if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
     return L"\\\\?\\" + full;
 }
@@ -129,13 +136,8 @@ std::string CurrentDirectory() {
 std::string AbsolutePath(const std::string& path) {
     if (path.empty()) return path;
     const std::wstring wide = Wide(path);
-    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return path;
-    std::wstring full(n, L'\0');
-    const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
-    if (got == 0 || got >= n) return path;
-    full.resize(got);
-    return Utf8(full);
+    std::wstring full;
+    return FullPathOf(wide, &full) ? Utf8(full) : path;
 }
 
 // Fresh pages cost a fault each on first touch, which under Wine (and in a
