@@ -107,8 +107,15 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
                 // The arrows of a spin box report here too; only scroll bars count.
                 if (lParam) backend->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
                 return 0;
+            case WM_GETDPISCALEDSIZE: {  // about to move to a monitor of another scale
+                *reinterpret_cast<SIZE*>(lParam) = backend->windowSizeAt(HIWORD(wParam));
+                return TRUE;
+            }
             case WM_DPICHANGED:  // moved to a monitor of another scale
                 backend->changeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+                return 0;
+            case WM_SIZE:  // the status bar keeps to the bottom
+                if (backend->statusBar) SendMessageW(backend->statusBar, WM_SIZE, 0, 0);
                 return 0;
             case WM_DROPFILES:
                 backend->dropped(reinterpret_cast<HDROP>(wParam));

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/win32/win32_canvas.h"
@@ -80,6 +81,7 @@ public:
     // Follows a new DPI of the window: a new scale lays everything out again;
     // the window goes to the suggested place (nullptr: centred).
     void changeDpi(UINT newDpi, const RECT* suggested);
+    SIZE windowSizeAt(UINT atDpi) const;
 
     // menu.cpp
     bool createMenuBar(const MenuEntry* entries, int count) override;
@@ -121,7 +123,8 @@ public:
 
 private:
     // window.cpp
-    void createFonts();
+    int scaleFor(UINT forDpi, const RECT* at) const;
+    std::vector<HFONT> createFonts();
     void placeWindow(const RECT* suggested);
 
     // controls.cpp

@@ -28,8 +28,11 @@ bool RegisterClasses(HINSTANCE instance) {
     if (!RegisterClassExW(&wc)) return false;
 
     // No CS_DBLCLKS: the second press of a double click arrives as a press.
+    // Painted whole again when its size changes (with the scale): the blocks
+    // of the picture change size with it.
     WNDCLASSEXW cc = {};
     cc.cbSize = sizeof cc;
+    cc.style = CS_HREDRAW | CS_VREDRAW;
     cc.lpfnWndProc = CanvasProc;
     cc.hInstance = instance;
     cc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -124,25 +127,44 @@ bool Win32Backend::openWindow(const char* title, int w, int h) {
     return true;
 }
 
+// The scale for the DPI, lowered while the window would not fit the work
+// area of the monitor that holds the rectangle (nullptr: the window's).
+int Win32Backend::scaleFor(UINT forDpi, const RECT* at) const {
+    const RECT work = WorkArea(window, at);
+    return ScaleThatFits(ScaleForDpi(forDpi), innerWidth, innerHeight, work.right - work.left,
+                         work.bottom - work.top);
+}
+
 void Win32Backend::changeDpi(UINT newDpi, const RECT* suggested) {
     dpi = newDpi;
-    const RECT work = WorkArea(window, suggested);
-    const int k = ScaleThatFits(ScaleForDpi(dpi), innerWidth, innerHeight, work.right - work.left,
-                                work.bottom - work.top);
+    const int k = scaleFor(dpi, suggested);
     if (k != scale || !font) {
         scale = k;
-        createFonts();
+        const std::vector<HFONT> old = createFonts();
         layOutControls();
+        for (HFONT f : old) DeleteObject(f);  // no control shows them any more
     }
     placeWindow(suggested);
     InvalidateRect(window, nullptr, TRUE);
 }
 
+// The window's size at a DPI: its inner area k times the program's, in the
+// frame the system draws at that DPI. What a move to a monitor of that DPI
+// asks for, so that the system's suggestion is of a whole scale.
+SIZE Win32Backend::windowSizeAt(UINT atDpi) const {
+    const int k = scaleFor(atDpi, nullptr);
+    RECT r = {0, 0, innerWidth * k, innerHeight * k};
+    AdjustWindowRectForDpi(&r, kWindowStyle, atDpi);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 // The size of the inner area as opened is k times the program's: the menu
-// bar and the status bar, attached later, take their height from it.
+// bar and the status bar, attached later, take their height from it. The
+// frame is as the system draws it, at the window's own DPI (which the
+// window has already taken when it is told of a change).
 void Win32Backend::placeWindow(const RECT* suggested) {
     RECT r = {0, 0, S(innerWidth), S(innerHeight)};
-    AdjustWindowRectForDpi(&r, kWindowStyle, dpi);
+    AdjustWindowRectForDpi(&r, kWindowStyle, WindowDpi(window));
     const int w = r.right - r.left, h = r.bottom - r.top;
     int x, y;
     if (suggested) {
@@ -157,17 +179,20 @@ void Win32Backend::placeWindow(const RECT* suggested) {
 }
 
 // The control font: the system's message font as it is at 100 %, at k times
-// its pixel height.
-void Win32Backend::createFonts() {
-    for (auto& [height, f] : smallFonts) DeleteObject(f);
+// its pixel height. Gives back the fonts made before, for the caller to
+// delete once no control shows them.
+std::vector<HFONT> Win32Backend::createFonts() {
+    std::vector<HFONT> old;
+    for (auto& [height, f] : smallFonts) old.push_back(f);
     smallFonts.clear();
     checkFont = nullptr;
-    if (font) DeleteObject(font);
+    if (font) old.push_back(font);
     LOGFONTW lf = MessageFontAt96();
     lf.lfHeight *= scale;
     lf.lfWidth = 0;
     font = CreateFontIndirectW(&lf);
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return old;
 }
 
 void Win32Backend::setTitle(const std::string& title) { SetWindowTextW(window, Utf8ToWide(title).c_str()); }

@@ -161,24 +161,29 @@ class Scenarios:
                 self.stop_app(app)
         self.assertEqual(saved[2], saved[1])
 
+    def assert_no_stray_ink(self, app):
+        """No dark pixel of the band of controls below the canvas lies outside every control."""
+        k = app.k
+        left, top = self.screen_of(app, 0, 520)
+        width, height = 660 * k, 40 * k
+        band = self.x.grab(left, top, width, height)
+        inside = [(x - left, y - top, x - left + w, y - top + h) for x, y, w, h in self.places(app).values()]
+        stray = []
+        for yy in range(height):
+            for xx in range(width):
+                i = (yy * width + xx) * 3
+                if max(band[i:i + 3]) >= 96:
+                    continue  # not ink
+                if not any(x0 <= xx < x1 and y0 <= yy < y1 for x0, y0, x1, y1 in inside):
+                    stray.append((xx, yy + 520 * k))
+        self.assertEqual(stray[:10], [], "k=%d: %d dark pixels outside every control" % (k, len(stray)))
+
     def test_no_text_reaches_outside_its_control(self):
         for binary in (self.binary, self.compact_binary):
             for k in self.scales:
                 with self.subTest(program=os.path.basename(binary), k=k):
                     app = self.start_at(k, binary=binary)
-                    left, top = self.screen_of(app, 0, 520)
-                    width, height = 660 * k, 40 * k
-                    band = self.x.grab(left, top, width, height)
-                    inside = [(x - left, y - top, x - left + w, y - top + h) for x, y, w, h in self.places(app).values()]
-                    stray = []
-                    for yy in range(height):
-                        for xx in range(width):
-                            i = (yy * width + xx) * 3
-                            if max(band[i:i + 3]) >= 96:
-                                continue  # not ink
-                            if not any(x0 <= xx < x1 and y0 <= yy < y1 for x0, y0, x1, y1 in inside):
-                                stray.append((xx, yy + 520 * k))
-                    self.assertEqual(stray[:10], [], "%d dark pixels outside every control" % len(stray))
+                    self.assert_no_stray_ink(app)
                     self.stop_app(app)
 
 
@@ -282,6 +287,74 @@ class WineScale:
         app = self.start_at(2, dpi=144)
         self.assertEqual(self.inner_size(app), (1320, 1220))
         self.stop_app(app)
+
+    # Wine has one monitor: the move to a monitor of another DPI is played by
+    # sending the window what the system sends it then.
+
+    def test_the_size_asked_for_at_another_dpi_is_of_a_whole_scale(self):
+        app = self.start_at(1)
+        for dpi, k in ((96, 1), (120, 1), (144, 2), (192, 2), (288, 3)):
+            with self.subTest(dpi=dpi):
+                fw, fh = app.frame_at(dpi)
+                self.assertEqual(app.size_asked_at(dpi), (660 * k + fw, 610 * k + fh))
+
+    def ink_box(self, app, name):
+        """(w, h) of the box round the dark pixels inside a control as shown."""
+        x, y, w, h = self.places(app)[name]
+        shot = self.x.grab(x, y, w, h)
+        dark = [(i // 3 % w, i // 3 // w) for i in range(0, len(shot), 3) if max(shot[i:i + 3]) < 96]
+        self.assertTrue(dark, "no text in " + name)
+        xs, ys = [p[0] for p in dark], [p[1] for p in dark]
+        return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def test_a_change_of_dpi_lays_the_window_out_again(self):
+        """From 96 to 192 DPI and back: the window takes the suggested rectangle,
+        the inner size, control places, fonts and canvas blocks of the new scale,
+        and the controls act where they now are."""
+        labels = ("OffsetLabel", "GridXLabel", "DispLabel")  # (the ">" button lies over GridYLabel)
+        app = self.start_at(1, self.program_path(self.fixture("data.bin", DATA)))
+        l, t, r, b = app.window_rect()
+        frame = (r - l - 660, b - t - 610)  # drawn by the system at its own DPI under Wine
+        ink = {name: self.ink_box(app, name) for name in labels}
+        shown = {name: self.x.grab(*self.places(app)[name]) for name in labels}
+        for k, dpi, (x, y) in ((2, 192, (40, 30)), (1, 96, (300, 200))):
+            with self.subTest(dpi=dpi):
+                suggested = (x, y, x + 660 * k + frame[0], y + 610 * k + frame[1])
+                app.change_dpi(dpi, suggested)
+                app.k = k
+                self.assertEqual(app.state().get("scale"), str(k))
+                self.assertEqual(app.window_rect(), suggested)
+                self.assertEqual(self.inner_size(app), (660 * k, 610 * k))
+                # Every control k times its stated place, the status bar along the bottom.
+                cx, cy, cw, ch = app.client()
+                for name, (cid, *_) in sorted(app.layout().items()):
+                    rect = app.control_rect(winharness.CONTROL + cid)
+                    if name.endswith("Spin"):  # the text part and its up-down arrows together
+                        rect = rect[:2] + app.control_rect(winharness.UPDOWN + cid)[2:]
+                    sx, sy, sw, sh = self.places(app)[name]
+                    self.assertEqual(rect, (sx, sy, sx + sw, sy + sh), name)
+                bar = [c["rect"] for c in app.session.inspector.children(app.hwnd) if c["cls"] == "msctls_statusbar32"]
+                self.assertEqual((bar[0][0], bar[0][2], bar[0][3]), (cx, cx + cw, cy + ch))
+                self.assert_blocks(app, harness.picture(DATA, width=1))
+                # The texts in the font for k, each within its control.
+                for name in labels:
+                    (w1, h1), (w, h) = ink[name], self.ink_box(app, name)
+                    self.assertLessEqual(abs(w - w1 * k), 2 * k, "%s: text %d wide at k=%d, %d at 1" % (name, w, k, w1))
+                    self.assertLessEqual(abs(h - h1 * k), k, "%s: text %d high at k=%d, %d at 1" % (name, h, k, h1))
+                self.assert_no_stray_ink(app)
+                # The controls act where they are shown now.
+                for _ in range(2):
+                    before = app.checked("GridCheck")
+                    self.click_at(app, "GridCheck", dx=8 * k)
+                    wait_until(lambda: app.checked("GridCheck") != before, what="the grid check box to change")
+                _, _, w, h = self.places(app)["WidthScroll"]
+                self.click_at(app, "WidthScroll", dx=w - h // 2)
+                app.wait_title("Vexelor, sprsize:2 disp:0 zoom:1")
+                self.click_at(app, "WidthScroll", dx=h // 2)
+                app.wait_title("Vexelor, sprsize:1 disp:0 zoom:1")
+        # Back at 96 DPI the texts are as they were at the start, pixel for pixel.
+        for name in labels:
+            self.assertEqual(self.x.grab(*self.places(app)[name]), shown[name], name)
 
 
 if harness.WINDOWS:

@@ -302,6 +302,24 @@ class WinApp(harness.App):
         """Screen rectangle (l, t, r, b) of a child by its control id."""
         return tuple(int(v) for v in self.inspect("rect", self.hwnd, cid).split(","))
 
+    def frame_at(self, dpi):
+        """(w, h) that the system adds around the window's inner area at a DPI."""
+        return tuple(int(v) for v in self.inspect("frame", self.hwnd, dpi).split(","))
+
+    def size_asked_at(self, dpi):
+        """The window's (w, h) the program asks for at a DPI (WM_GETDPISCALEDSIZE);
+        None where it leaves that to the system."""
+        answer = self.inspect("dpisize", self.hwnd, dpi)
+        return None if answer == "none" else tuple(int(v) for v in answer.split(","))
+
+    def change_dpi(self, dpi, suggested):
+        """Tells the window that its DPI is now dpi, with the suggested window
+        rectangle (l, t, r, b), as the system does when it moves to another
+        monitor; the places read at the start are read again."""
+        self.inspect("dpichanged", self.hwnd, dpi, *suggested)
+        self.client_origin = self.client()[:2]
+        self.canvas_origin = self.canvas_rect()[:2]
+
     def origin(self):
         x, y = self.client_origin
         return x, y - MENU_HEIGHT

@@ -33,6 +33,11 @@
  *   pid HWND                 the process id of the window's owner
  *   xid HWND                 the X window that Wine made for the window (0 on Windows)
  *   alive HWND               1 while the window exists and is visible
+ *   frame HWND DPI           what the system adds around a window of that style at the DPI: w,h
+ *   dpisize HWND DPI         WM_GETDPISCALEDSIZE: the window's size at that DPI as the program
+ *                            asks for it (w,h), or "none" where it leaves that to the system
+ *   dpichanged HWND DPI L T R B   WM_DPICHANGED with the suggested rectangle, as the system sends
+ *                            it when the window moves to a monitor of another DPI
  */
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -45,6 +50,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* Messages of newer systems than the one this tool asks for. */
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
 
 static char out[1 << 16];
 static size_t outLen;
@@ -254,6 +267,44 @@ static const char* Run(int argc, char** argv) {
         AdjustWindowRectEx(&frame, (DWORD)GetWindowLongW(w, GWL_STYLE), FALSE, (DWORD)GetWindowLongW(w, GWL_EXSTYLE));
         GetWindowRect(w, &r);
         Putf("%ld,%ld", (r.right - r.left) - (frame.right - frame.left), (r.bottom - r.top) - (frame.bottom - frame.top));
+        return NULL;
+    }
+    if (strcmp(cmd, "frame") == 0) {
+        typedef BOOL(WINAPI * AdjustFn)(RECT*, DWORD, BOOL, DWORD, UINT);
+        AdjustFn adjust = (AdjustFn)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
+        RECT r = {0, 0, 0, 0};
+        if (argc < 3) return "missing DPI";
+        if (!adjust) return "no AdjustWindowRectExForDpi";
+        if (!adjust(&r, (DWORD)GetWindowLongW(w, GWL_STYLE), FALSE, (DWORD)GetWindowLongW(w, GWL_EXSTYLE),
+                    (UINT)atoi(argv[2])))
+            return "AdjustWindowRectExForDpi failed";
+        Putf("%ld,%ld", r.right - r.left, r.bottom - r.top);
+        return NULL;
+    }
+    if (strcmp(cmd, "dpisize") == 0 || strcmp(cmd, "dpichanged") == 0) {
+        /* Both carry a pointer: the structure lies in the program's memory. */
+        const int changed = strcmp(cmd, "dpichanged") == 0;
+        if (argc < (changed ? 7 : 3)) return "missing arguments";
+        const WORD dpi = (WORD)atoi(argv[2]);
+        Remote r;
+        if (!RemoteOpen(&r, w, sizeof(RECT))) return "no memory in the program";
+        if (changed) {
+            RECT suggested = {atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6])};
+            RemoteWrite(&r, &suggested, sizeof suggested);
+            Send(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), (LPARAM)r.at);
+        } else {
+            RECT now; /* the size now: what the system hands over */
+            GetWindowRect(w, &now);
+            SIZE size = {now.right - now.left, now.bottom - now.top};
+            RemoteWrite(&r, &size, sizeof size);
+            const LRESULT answered = Send(w, WM_GETDPISCALEDSIZE, MAKEWPARAM(dpi, dpi), (LPARAM)r.at);
+            RemoteRead(&r, &size, sizeof size);
+            if (answered)
+                Putf("%ld,%ld", size.cx, size.cy);
+            else
+                Put("none");
+        }
+        RemoteClose(&r);
         return NULL;
     }
     if (strcmp(cmd, "hit") == 0 || strcmp(cmd, "closebox") == 0) {
