@@ -21,15 +21,6 @@ int heightOf(HFONT f) {
     return GetObjectW(f, sizeof lf, &lf) ? std::abs(lf.lfHeight) : 0;
 }
 
-// A system metric as it is at the DPI; systems without per-DPI metrics
-// answer with the system's.
-int MetricForDpi(int index, UINT dpi) {
-    using ForDpiFn = int(WINAPI*)(int, UINT);
-    static const auto forDpi =
-        User32Function<ForDpiFn>("GetSystemMetricsForDpi");
-    return forDpi ? forDpi(index, dpi) : GetSystemMetrics(index);
-}
-
 }  // namespace
 
 // A control at the place and size the program states, shown k times as large.

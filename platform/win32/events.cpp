@@ -114,6 +114,18 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             case WM_DPICHANGED:  // moved to a monitor of another scale
                 backend->changeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
                 return 0;
+            case WM_MEASUREITEM:
+                if (backend->measureMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+                break;
+            case WM_DRAWITEM:
+                if (backend->drawMenuItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+                break;
+            case WM_MENUCHAR:
+                if (HIWORD(wParam) != MF_POPUP && HIWORD(wParam) != MF_SYSMENU) {
+                    const LRESULT r = backend->menuChar(LOWORD(wParam), reinterpret_cast<HMENU>(lParam));
+                    if (r != -1) return r;
+                }
+                break;
             case WM_SIZE:  // the status bar keeps to the bottom
                 if (backend->statusBar) SendMessageW(backend->statusBar, WM_SIZE, 0, 0);
                 return 0;

@@ -12,13 +12,10 @@ void Win32Backend::publishState() {
     if (!stateWindow) return;
     std::string s = "status=" + TkStatusText() + "\nscale=" + std::to_string(scale) + "\n";
     if (menuBar) {
-        const int n = GetMenuItemCount(menuBar);
-        for (int i = 0; i < n; ++i) {
-            wchar_t text[128] = {};
-            GetMenuStringW(menuBar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        for (size_t i = 0; i < barTexts.size(); ++i) {
             RECT r;
             if (!GetMenuItemRect(window, menuBar, static_cast<UINT>(i), &r)) continue;
-            s += "menubox:" + WideToUtf8(text) + "=" + std::to_string(r.left) + "," + std::to_string(r.top) +
+            s += "menubox:" + WideToUtf8(barTexts[i]) + "=" + std::to_string(r.left) + "," + std::to_string(r.top) +
                  "," + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "\n";
         }
         for (const auto& [id, path] : menuPaths) {

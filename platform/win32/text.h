@@ -30,3 +30,14 @@ inline std::wstring WindowText(HWND window) {
     text.resize(static_cast<size_t>(got > 0 ? got : 0));
     return text;
 }
+
+// The key that chooses a menu item by its text: the character after the first
+// lone '&' ("&&" stands for an ampersand), 0 where there is none.
+inline wchar_t MnemonicOf(const std::wstring& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] != L'&') return text[i + 1];
+        ++i;  // "&&"
+    }
+    return 0;
+}

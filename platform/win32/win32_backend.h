@@ -54,6 +54,8 @@ public:
     HWND statusBar = nullptr;
     HWND stateWindow = nullptr;
     HMENU menuBar = nullptr;
+    std::vector<std::wstring> barTexts;  // the menu bar's items, left to right
+    int barItemHeight = 0;               // asked for the bar's items while the program draws them
     HFONT font = nullptr;
     std::map<int, HFONT> smallFonts;  // by pixel height
     HFONT checkFont = nullptr;        // the check boxes' font
@@ -86,6 +88,12 @@ public:
     // menu.cpp
     bool createMenuBar(const MenuEntry* entries, int count) override;
     void setMenuItemEnabled(int id, bool enabled) override;
+    // The menu bar at the scale: at 1 the system's own; above it drawn by the
+    // program, k times as high as the system's at 100 %, in the control font.
+    void fitMenuBar();
+    bool measureMenuItem(MEASUREITEMSTRUCT& m);
+    bool drawMenuItem(const DRAWITEMSTRUCT& d);
+    LRESULT menuChar(wchar_t key, HMENU menu);
 
     // controls.cpp
     void createControl(int id, const ControlModel& m) override;
@@ -126,6 +134,7 @@ private:
     int scaleFor(UINT forDpi, const RECT* at) const;
     std::vector<HFONT> createFonts();
     void placeWindow(const RECT* suggested);
+    int menuBarHeight() const;
 
     // controls.cpp
     HWND child(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w, int h,
@@ -142,6 +151,14 @@ extern Win32Backend* backend;
 template <class Fn>
 Fn User32Function(const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// A system metric as it is at the DPI; systems without per-DPI metrics
+// answer with the system's.
+inline int MetricForDpi(int index, UINT dpi) {
+    using ForDpiFn = int(WINAPI*)(int, UINT);
+    static const auto forDpi = User32Function<ForDpiFn>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, dpi) : GetSystemMetrics(index);
 }
 
 // The window procedures (events.cpp, canvas.cpp).

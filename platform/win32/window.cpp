@@ -145,6 +145,7 @@ void Win32Backend::changeDpi(UINT newDpi, const RECT* suggested) {
         for (HFONT f : old) DeleteObject(f);  // no control shows them any more
     }
     placeWindow(suggested);
+    fitMenuBar();
     InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -176,6 +177,17 @@ void Win32Backend::placeWindow(const RECT* suggested) {
         y = work.top + (work.bottom - work.top - h) / 2;
     }
     SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The height of the menu bar: what lies between the frame's top part and
+// the client area.
+int Win32Backend::menuBarHeight() const {
+    RECT frame = {0, 0, 0, 0}, outer;
+    AdjustWindowRectForDpi(&frame, kWindowStyle, WindowDpi(window));
+    GetWindowRect(window, &outer);
+    POINT client = {0, 0};
+    ClientToScreen(window, &client);
+    return client.y - (outer.top - frame.top);
 }
 
 // The control font: the system's message font as it is at 100 %, at k times

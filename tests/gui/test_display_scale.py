@@ -63,6 +63,20 @@ class Scenarios:
                               % (k, x, y * k + j, tuple(got[x * 3:x * 3 + 3]), tuple(scaled[x * 3:x * 3 + 3]),
                                  x // k, y))
 
+    def load_by_drop(self, app, path):
+        app.drop([path])
+        wait_until(lambda: app.state().get("scroll:%d" % app.ids["RowScroll"], "").split(",")[2:3]
+                   == [str(os.path.getsize(path))], what="the file to load")
+
+    def drag_on_canvas(self, app, points, within=0):
+        """A drag with the left button through picture pixels, the pointer
+        within pixels right of and below each block's corner."""
+        screen = [tuple(v + within for v in self.screen_of(app, x, y)) for x, y in points]
+        self.x.run("xdotool", "mousemove", str(screen[0][0]), str(screen[0][1]), "mousedown", "1")
+        for x, y in screen[1:]:
+            self.x.run("xdotool", "sleep", "0.05", "mousemove", str(x), str(y))
+        self.x.run("xdotool", "sleep", "0.05", "mouseup", "1")
+
     def stop_app(self, app):
         app.kill()
         self.apps.remove(app)
@@ -139,19 +153,13 @@ class Scenarios:
                 with open(rom, "wb") as f:
                     f.write(DATA)
                 app = self.start_at(k)
-                app.drop([rom])
-                wait_until(lambda: app.state().get("scroll:%d" % app.ids["RowScroll"], "").split(",")[2:3]
-                           == [str(len(DATA))], what="the file to load")
+                self.load_by_drop(app, rom)
                 for width in (2, 3, 4):  # one press per poll of the keys
                     app.key("Right")
                     app.wait_title("Vexelor, sprsize:%d disp:0 zoom:1" % width)
                 # Picture pixels (3, 5) to (21, 40); at k = 2 the pointer lies in the
                 # last screen pixel of each block, which still counts as that pixel.
-                points = [tuple(v + k - 1 for v in self.screen_of(app, x, y)) for x, y in [(3, 5), (10, 20), (21, 40)]]
-                self.x.run("xdotool", "mousemove", str(points[0][0]), str(points[0][1]), "mousedown", "1")
-                for x, y in points[1:]:
-                    self.x.run("xdotool", "sleep", "0.05", "mousemove", str(x), str(y))
-                self.x.run("xdotool", "sleep", "0.05", "mouseup", "1")
+                self.drag_on_canvas(app, [(3, 5), (10, 20), (21, 40)], within=k - 1)
                 app.wait_state("status", "x:3 y:5 w:2 h:35")
                 app.menu("Save selected")
                 path = rom + ".000"
@@ -160,6 +168,29 @@ class Scenarios:
                     saved[k] = f.read()
                 self.stop_app(app)
         self.assertEqual(saved[2], saved[1])
+
+    def assert_menu_texts_inside_items(self, app):
+        """Every pixel of the menu bar that is not its ground lies inside an
+        item (a band of 2k pixels along the bar's sides left out: its frame,
+        where the toolkit draws one)."""
+        bx, by, bw, bh = self.menu_bar_rect(app)
+        edge = 2 * app.k
+        bx, by, bw, bh = bx + edge, by + edge, bw - 2 * edge, bh - 2 * edge
+        strip = self.x.grab(bx, by, bw, bh)
+        pixels = [tuple(strip[i:i + 3]) for i in range(0, len(strip), 3)]
+        ground = max(set(pixels), key=pixels.count)
+        boxes = [(x - bx, y - by, x - bx + w, y - by + h) for x, y, w, h in self.menu_boxes(app).values()]
+        stray = [(i % bw, i // bw) for i, p in enumerate(pixels)
+                 if sum(abs(a - b) for a, b in zip(p, ground)) > 60
+                 and not any(x0 <= i % bw < x1 and y0 <= i // bw < y1 for x0, y0, x1, y1 in boxes)]
+        self.assertEqual(stray[:10], [], "k=%d: %d pixels of text outside the menu items" % (app.k, len(stray)))
+
+    def darkest_in_menu_item(self, app, name):
+        """The darkest pixel inside a menu item, the bar's frame left out."""
+        x, y, w, h = self.menu_boxes(app)[name]
+        edge = 2 * app.k
+        shot = self.x.grab(x, y + edge, w, h - 2 * edge)
+        return min(sum(shot[i:i + 3]) for i in range(0, len(shot), 3))
 
     def assert_no_stray_ink(self, app):
         """No dark pixel of the band of controls below the canvas lies outside every control."""
@@ -177,6 +208,45 @@ class Scenarios:
                 if not any(x0 <= xx < x1 and y0 <= yy < y1 for x0, y0, x1, y1 in inside):
                     stray.append((xx, yy + 520 * k))
         self.assertEqual(stray[:10], [], "k=%d: %d dark pixels outside every control" % (k, len(stray)))
+
+    def test_the_menu_bar_follows_the_scale(self):
+        """The menu bar is k times as high as at scale 1, none of its text lies
+        outside its item, "Save selected" is greyed until there is a selection,
+        and the items act where they are shown."""
+        height_at_1 = None
+        for k, setting in self.menu_scales:
+            with self.subTest(k=k, **setting):
+                folder = os.path.join(self.dir, "k%d-%s" % (k, setting.get("dpi", "")))
+                os.mkdir(folder)
+                rom = os.path.join(folder, "game.rom")
+                with open(rom, "wb") as f:
+                    f.write(DATA)
+                app = self.start_at(k, **setting)
+                self.load_by_drop(app, rom)  # "Save selected" names its files after a dropped file
+                height = self.menu_bar_height(app)
+                height_at_1 = height_at_1 or height  # the first is at k = 1
+                self.assertEqual(height, k * height_at_1)
+                self.assert_menu_texts_inside_items(app)
+                self.assertFalse(app.menu_enabled("Save selected"))
+                self.assertGreater(self.darkest_in_menu_item(app, "Save selected"),
+                                   self.darkest_in_menu_item(app, "x8"), "Save selected is shown greyed")
+                # A selection of the one byte wide column, eight pixels, then "Save selected".
+                self.drag_on_canvas(app, [(0, 5), (4, 20), (7, 40)])
+                wait_until(lambda: app.menu_enabled("Save selected"), what="a selection")
+                wait_until(lambda: self.darkest_in_menu_item(app, "Save selected")
+                           == self.darkest_in_menu_item(app, "x8"), what="Save selected shown as on")
+                app.menu("Save selected")
+                wait_until(lambda: os.path.isfile(rom + ".000") and os.path.getsize(rom + ".000") > 0,
+                           what=rom + ".000")
+                for zoom in (2, 8, 1):
+                    app.menu("x%d" % zoom)
+                    app.wait_title("Vexelor, sprsize:1 disp:0 zoom:%d" % zoom)
+                app.menu("Project/Open..")
+                app.press_in_dialog("^Please choose file to load$", "Escape")
+                wait_until(lambda: not self.windows("^Please choose file to load$"), what="the dialog to close")
+                if harness.WINDOWS:
+                    self.check_menu_keys(app)
+                self.stop_app(app)
 
     def test_no_text_reaches_outside_its_control(self):
         for binary in (self.binary, self.compact_binary):
@@ -224,6 +294,21 @@ class LinuxScale:
 
     def inner_size(self, app):
         return self.x.geometry(app.wid)[2:]
+
+    menu_scales = ((1, {}), (2, {}), (3, {}))
+
+    def menu_bar_height(self, app):
+        return int(app.state()["menubox:Project"].split(",")[3])
+
+    def menu_bar_rect(self, app):
+        gx, gy = app.origin()
+        return gx, gy, 660 * app.k, self.menu_bar_height(app)
+
+    def menu_boxes(self, app):
+        """{item: (x, y, w, h)} of the menu bar's items on the screen."""
+        gx, gy = app.origin()
+        return {key[len("menubox:"):]: tuple(int(v) + o for v, o in zip(value.split(","), (gx, gy, 0, 0)))
+                for key, value in app.state().items() if key.startswith("menubox:")}
 
     def test_xft_dpi_and_the_variable_choose_the_scale(self):
         cases = [  # (Xft.dpi, VEXELOR_SCALE, k)
@@ -283,6 +368,33 @@ class WineScale:
     def inner_size(self, app):
         return app.inner_size()
 
+    menu_scales = ((1, {"dpi": 96}), (2, {"dpi": 144}), (2, {"dpi": 192}))
+
+    def menu_bar_height(self, app):
+        """What lies between the frame and the client area."""
+        return app.inner_size()[1] - app.client()[3]
+
+    def menu_bar_rect(self, app):
+        cx, cy, _, _ = app.client()
+        height = self.menu_bar_height(app)
+        return cx, cy - height, app.inner_size()[0], height
+
+    def menu_boxes(self, app):
+        """{item: (x, y, w, h)} of the menu bar's items on the screen, as published."""
+        return {key[len("menubox:"):]: tuple(int(v) for v in value.split(","))
+                for key, value in app.state().items() if key.startswith("menubox:")}
+
+    def check_menu_keys(self, app):
+        """F10 highlights the bar's first item, the arrows move along the bar,
+        Return chooses; Escape leaves the bar as it was."""
+        before = self.x.grab(*self.menu_boxes(app)["Project"])
+        app.key("F10")
+        wait_until(lambda: self.x.grab(*self.menu_boxes(app)["Project"]) != before, what="Project highlighted")
+        app.key("Escape")
+        wait_until(lambda: self.x.grab(*self.menu_boxes(app)["Project"]) == before, what="Project as before")
+        app.key("F10", "Right", "Right", "Return")
+        app.wait_title("Vexelor, sprsize:1 disp:0 zoom:2")
+
     def test_150_percent_rounds_to_scale_2(self):
         app = self.start_at(2, dpi=144)
         self.assertEqual(self.inner_size(app), (1320, 1220))
@@ -309,13 +421,14 @@ class WineScale:
 
     def test_a_change_of_dpi_lays_the_window_out_again(self):
         """From 96 to 192 DPI and back: the window takes the suggested rectangle,
-        the inner size, control places, fonts and canvas blocks of the new scale,
-        and the controls act where they now are."""
+        the inner size, control places, fonts, menu bar and canvas blocks of the
+        new scale, and the controls and menu items act where they now are."""
         labels = ("OffsetLabel", "GridXLabel", "DispLabel")  # (the ">" button lies over GridYLabel)
         app = self.start_at(1, self.program_path(self.fixture("data.bin", DATA)))
         l, t, r, b = app.window_rect()
         frame = (r - l - 660, b - t - 610)  # drawn by the system at its own DPI under Wine
         ink = {name: self.ink_box(app, name) for name in labels}
+        menu_bar = self.menu_bar_height(app)
         shown = {name: self.x.grab(*self.places(app)[name]) for name in labels}
         for k, dpi, (x, y) in ((2, 192, (40, 30)), (1, 96, (300, 200))):
             with self.subTest(dpi=dpi):
@@ -342,7 +455,13 @@ class WineScale:
                     self.assertLessEqual(abs(w - w1 * k), 2 * k, "%s: text %d wide at k=%d, %d at 1" % (name, w, k, w1))
                     self.assertLessEqual(abs(h - h1 * k), k, "%s: text %d high at k=%d, %d at 1" % (name, h, k, h1))
                 self.assert_no_stray_ink(app)
-                # The controls act where they are shown now.
+                self.assertEqual(self.menu_bar_height(app), k * menu_bar)
+                self.assert_menu_texts_inside_items(app)
+                # The controls and menu items act where they are shown now.
+                app.menu("x8")
+                app.wait_title("Vexelor, sprsize:1 disp:0 zoom:8")
+                app.menu("x1")
+                app.wait_title("Vexelor, sprsize:1 disp:0 zoom:1")
                 for _ in range(2):
                     before = app.checked("GridCheck")
                     self.click_at(app, "GridCheck", dx=8 * k)
