@@ -1,7 +1,8 @@
 // Windows: putting the canvas on screen as the Win32 back end repaints (the
-// RGB picture turned into a 32-bit bitmap, then one SetDIBitsToDevice to a
-// window), against a plain memcpy of the picture, in the same run. Run it
-// under Wine in an X server (the window needs a display):
+// RGB picture turned into 32-bit pixels and made k times larger a band of
+// rows at a time, each band copied to a window with SetDIBitsToDevice),
+// against a plain memcpy of the picture, in the same run. Run it under Wine
+// in an X server (the window needs a display):
 //   DISPLAY=... tests/win/wine-run.sh build-windows/wineprefix build-windows/bench/benchmarks.exe
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -74,7 +75,7 @@ void BM_WinMemcpyPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_WinMemcpyPicture)->Unit(benchmark::kMillisecond);
 
-// What a repaint puts on screen: conversion plus the one copy to the window.
+// What a repaint puts on screen at scale 1: conversion plus the copy to the window.
 void BM_WinPresentCanvas(benchmark::State& state) {
     const CanvasImage* pictures = Pictures();
     HWND window = Window();
@@ -83,13 +84,11 @@ void BM_WinPresentCanvas(benchmark::State& state) {
         return;
     }
     Pump();
-    auto bitmap = std::make_unique<CanvasBitmap>();
-    InitCanvasBitmap(*bitmap);
+    CanvasPresenter presenter;
     int i = 0;
     for (auto _ : state) {
-        ConvertCanvas(pictures[i++ % kPictures], *bitmap);
         HDC dc = GetDC(window);
-        BlitCanvas(dc, 0, 0, *bitmap);
+        presenter.present(dc, 0, 0, pictures[i++ % kPictures], 1);
         ReleaseDC(window, dc);
         GdiFlush();
     }
@@ -98,8 +97,8 @@ BENCHMARK(BM_WinPresentCanvas)->Unit(benchmark::kMillisecond);
 
 // The same followed by the message pass in which the system (under Wine, its
 // X11 driver) hands the window's new contents to the display; at display
-// scales 1 and 2 side by side (at 2 the bitmap is made twice as large in each
-// direction, each pixel a 2 x 2 block, and copied to a window of that size).
+// scales 1 and 2 side by side (at 2 each pixel a 2 x 2 block, in a window of
+// that size).
 void BM_WinPresentCanvasAndPump(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
     const CanvasImage* pictures = Pictures();
@@ -108,19 +107,11 @@ void BM_WinPresentCanvasAndPump(benchmark::State& state) {
         state.SkipWithError("no window (no display?)");
         return;
     }
-    auto bitmap = std::make_unique<CanvasBitmap>();
-    InitCanvasBitmap(*bitmap);
-    ScaledCanvasBitmap scaled;
+    CanvasPresenter presenter;
     int i = 0;
     for (auto _ : state) {
-        ConvertCanvas(pictures[i++ % kPictures], *bitmap);
         HDC dc = GetDC(window);
-        if (k == 1) {
-            BlitCanvas(dc, 0, 0, *bitmap);
-        } else {
-            ScaleCanvasBitmap(*bitmap, k, scaled);
-            BlitScaledCanvas(dc, 0, 0, scaled);
-        }
+        presenter.present(dc, 0, 0, pictures[i++ % kPictures], k);
         ReleaseDC(window, dc);
         GdiFlush();
         Pump();

@@ -16,33 +16,23 @@ int Buttons(WPARAM keys) {
 
 }  // namespace
 
+// The picture is read again for a repaint: the layer keeps it, and changes
+// it only between drawing's start and end, with no message handled between.
 void Win32Backend::presentCanvas(const CanvasImage& picture) {
     if (!canvas) return;
-    ConvertCanvas(picture, *bitmap);
-    if (scale > 1) ScaleCanvasBitmap(*bitmap, scale, *scaledBitmap);
-    hasPicture = true;
+    shown = &picture;
     // On screen at once, also from inside a scroll bar's drag loop.
     HDC dc = GetDC(canvas);
-    blitCanvas(dc);
+    presenter.present(dc, 0, 0, picture, scale);
     ReleaseDC(canvas, dc);
     ValidateRect(canvas, nullptr);
-}
-
-// The picture in one piece, each pixel a k x k block.
-void Win32Backend::blitCanvas(HDC dc) {
-    if (scale == 1) {
-        BlitCanvas(dc, 0, 0, *bitmap);
-        return;
-    }
-    if (scaledBitmap->scale != scale) ScaleCanvasBitmap(*bitmap, scale, *scaledBitmap);  // the scale changed
-    BlitScaledCanvas(dc, 0, 0, *scaledBitmap);
 }
 
 void Win32Backend::paintCanvas(HWND w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
-    if (hasPicture)
-        blitCanvas(dc);
+    if (shown)
+        presenter.present(dc, 0, 0, *shown, scale);
     else
         FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(w, &ps);

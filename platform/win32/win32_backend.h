@@ -20,7 +20,6 @@
 #include <shellapi.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,9 +60,8 @@ public:
     HFONT checkFont = nullptr;        // the check boxes' font
     std::map<int, Control> controls;
     std::map<int, std::string> menuPaths;
-    std::unique_ptr<CanvasBitmap> bitmap;
-    std::unique_ptr<ScaledCanvasBitmap> scaledBitmap;  // what goes on screen at a scale above 1
-    bool hasPicture = false;
+    const CanvasImage* shown = nullptr;  // the layer's picture, once presented
+    CanvasPresenter presenter;
     bool settingText = false;  // the program is writing an edit: its EN_CHANGE is no user's
     std::wstring published;
     int innerWidth = 0, innerHeight = 0;  // the window's inner area as the program states it
@@ -110,7 +108,6 @@ public:
     // canvas.cpp
     void presentCanvas(const CanvasImage& picture) override;
     void paintCanvas(HWND w);
-    void blitCanvas(HDC dc);
 
     // events.cpp
     void waitOnce() override;

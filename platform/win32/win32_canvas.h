@@ -1,4 +1,5 @@
-// Putting the canvas picture on a Windows device context.
+// Putting the canvas picture on a Windows device context, each picture pixel
+// a k x k block of screen pixels.
 #pragma once
 
 #include <windows.h>
@@ -8,26 +9,23 @@
 
 #include "platform/canvas.h"
 
-// The picture as a top-down 32-bit device-independent bitmap (blue, green,
-// red, unused), the form GDI copies fastest.
-struct CanvasBitmap {
-    BITMAPINFO info;
-    uint32_t pixels[CanvasImage::kWidth * CanvasImage::kHeight];
-};
+// Picture rows top to top + rows - 1 made k times larger as 32-bit pixels
+// (blue, green, red, unused: the form GDI copies fastest), each pixel a
+// k x k block: rows * k rows of kWidth * k pixels, without gaps.
+void ScaleRowsTo32(const CanvasImage& picture, int top, int rows, int k, uint32_t* out);
 
-// Fills the bitmap header for the canvas's size.
-void InitCanvasBitmap(CanvasBitmap& bitmap);
-// Turns the RGB picture into the bitmap's pixels.
-void ConvertCanvas(const CanvasImage& picture, CanvasBitmap& bitmap);
-// Copies the whole bitmap to the device context at (x, y), in one piece.
-void BlitCanvas(HDC dc, int x, int y, const CanvasBitmap& bitmap);
+// Puts the picture on a device context in one piece. The larger picture is
+// never built whole (at k = 2 it would be 4.9 MB, written once and read
+// again from memory): a band of rows at a time is made larger and handed to
+// the device while it is still in the processor's cache.
+class CanvasPresenter {
+public:
+    void present(HDC dc, int x, int y, const CanvasImage& picture, int k);
 
-// The bitmap k times larger, each pixel a k x k block, for a display scale
-// above 1: what goes on screen, still in one piece.
-struct ScaledCanvasBitmap {
-    BITMAPINFO info;
-    int scale = 0;
-    std::vector<uint32_t> pixels;
+    // The picture rows of one band at scale k: as many as fit about 256 KB.
+    static int bandRows(int k);
+
+private:
+    BITMAPINFO info_ = {};
+    std::vector<uint32_t> band_;
 };
-void ScaleCanvasBitmap(const CanvasBitmap& bitmap, int k, ScaledCanvasBitmap& scaled);
-void BlitScaledCanvas(HDC dc, int x, int y, const ScaledCanvasBitmap& scaled);

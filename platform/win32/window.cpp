@@ -109,9 +109,6 @@ bool Win32Backend::openWindow(const char* title, int w, int h) {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     if (!RegisterClasses(instance)) return false;
-    bitmap.reset(new CanvasBitmap);
-    InitCanvasBitmap(*bitmap);
-    scaledBitmap.reset(new ScaledCanvasBitmap);
     innerWidth = w;
     innerHeight = h;
     // Made at its size at 100 %, then placed and sized once its DPI tells
