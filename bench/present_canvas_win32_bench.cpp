@@ -1,6 +1,7 @@
 // Windows: putting the canvas on screen as the Win32 back end repaints (the
-// RGB picture turned into a 32-bit bitmap, then one SetDIBitsToDevice to a
-// window), against a plain memcpy of the picture, in the same run. Run it
+// RGB picture turned into a 32-bit bitmap at the display scale in one pass,
+// then one SetDIBitsToDevice to a window), against a plain memcpy of the
+// picture, in the same run. Run it
 // under Wine in an X server (the window needs a display):
 //   DISPLAY=... tests/win/wine-run.sh build-windows/wineprefix build-windows/bench/benchmarks.exe
 #include <benchmark/benchmark.h>
@@ -83,13 +84,12 @@ void BM_WinPresentCanvas(benchmark::State& state) {
         return;
     }
     Pump();
-    auto bitmap = std::make_unique<CanvasBitmap>();
-    InitCanvasBitmap(*bitmap);
+    CanvasBitmap bitmap;
     int i = 0;
     for (auto _ : state) {
-        ConvertCanvas(pictures[i++ % kPictures], *bitmap);
+        MakeCanvasBitmap(pictures[i++ % kPictures], 1, bitmap);
         HDC dc = GetDC(window);
-        BlitCanvas(dc, 0, 0, *bitmap);
+        BlitCanvas(dc, 0, 0, bitmap);
         ReleaseDC(window, dc);
         GdiFlush();
     }
@@ -98,7 +98,7 @@ BENCHMARK(BM_WinPresentCanvas)->Unit(benchmark::kMillisecond);
 
 // The same followed by the message pass in which the system (under Wine, its
 // X11 driver) hands the window's new contents to the display; at display
-// scales 1 and 2 side by side (at 2 the bitmap is made twice as large in each
+// scales 1 and 2 side by side (at 2 the bitmap is twice as large in each
 // direction, each pixel a 2 x 2 block, and copied to a window of that size).
 void BM_WinPresentCanvasAndPump(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
@@ -108,19 +108,12 @@ void BM_WinPresentCanvasAndPump(benchmark::State& state) {
         state.SkipWithError("no window (no display?)");
         return;
     }
-    auto bitmap = std::make_unique<CanvasBitmap>();
-    InitCanvasBitmap(*bitmap);
-    ScaledCanvasBitmap scaled;
+    CanvasBitmap bitmap;
     int i = 0;
     for (auto _ : state) {
-        ConvertCanvas(pictures[i++ % kPictures], *bitmap);
+        MakeCanvasBitmap(pictures[i++ % kPictures], k, bitmap);
         HDC dc = GetDC(window);
-        if (k == 1) {
-            BlitCanvas(dc, 0, 0, *bitmap);
-        } else {
-            ScaleCanvasBitmap(*bitmap, k, scaled);
-            BlitScaledCanvas(dc, 0, 0, scaled);
-        }
+        BlitCanvas(dc, 0, 0, bitmap);
         ReleaseDC(window, dc);
         GdiFlush();
         Pump();

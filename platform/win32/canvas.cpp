@@ -18,9 +18,8 @@ int Buttons(WPARAM keys) {
 
 void Win32Backend::presentCanvas(const CanvasImage& picture) {
     if (!canvas) return;
-    ConvertCanvas(picture, *bitmap);
-    if (scale > 1) ScaleCanvasBitmap(*bitmap, scale, *scaledBitmap);
-    hasPicture = true;
+    shownPicture = &picture;
+    MakeCanvasBitmap(picture, scale, *bitmap);
     // On screen at once, also from inside a scroll bar's drag loop.
     HDC dc = GetDC(canvas);
     blitCanvas(dc);
@@ -30,18 +29,14 @@ void Win32Backend::presentCanvas(const CanvasImage& picture) {
 
 // The picture in one piece, each pixel a k x k block.
 void Win32Backend::blitCanvas(HDC dc) {
-    if (scale == 1) {
-        BlitCanvas(dc, 0, 0, *bitmap);
-        return;
-    }
-    if (scaledBitmap->scale != scale) ScaleCanvasBitmap(*bitmap, scale, *scaledBitmap);  // the scale changed
-    BlitScaledCanvas(dc, 0, 0, *scaledBitmap);
+    if (bitmap->scale != scale) MakeCanvasBitmap(*shownPicture, scale, *bitmap);  // the scale changed
+    BlitCanvas(dc, 0, 0, *bitmap);
 }
 
 void Win32Backend::paintCanvas(HWND w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
-    if (hasPicture)
+    if (shownPicture)
         blitCanvas(dc);
     else
         FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

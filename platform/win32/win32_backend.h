@@ -58,9 +58,8 @@ public:
     HFONT checkFont = nullptr;        // the check boxes' font
     std::map<int, Control> controls;
     std::map<int, std::string> menuPaths;
-    std::unique_ptr<CanvasBitmap> bitmap;
-    std::unique_ptr<ScaledCanvasBitmap> scaledBitmap;  // what goes on screen at a scale above 1
-    bool hasPicture = false;
+    std::unique_ptr<CanvasBitmap> bitmap;          // what goes on screen, at the display scale
+    const CanvasImage* shownPicture = nullptr;     // the layer's picture last presented
     bool settingText = false;  // the program is writing an edit: its EN_CHANGE is no user's
     std::wstring published;
     int innerWidth = 0, innerHeight = 0;  // the window's inner area as the program states it

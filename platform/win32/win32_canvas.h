@@ -8,26 +8,16 @@
 
 #include "platform/canvas.h"
 
-// The picture as a top-down 32-bit device-independent bitmap (blue, green,
-// red, unused), the form GDI copies fastest.
+// The picture at the display scale k as a top-down 32-bit device-independent
+// bitmap (blue, green, red, unused: the form GDI copies fastest), each
+// picture pixel a k x k block.
 struct CanvasBitmap {
-    BITMAPINFO info;
-    uint32_t pixels[CanvasImage::kWidth * CanvasImage::kHeight];
-};
-
-// Fills the bitmap header for the canvas's size.
-void InitCanvasBitmap(CanvasBitmap& bitmap);
-// Turns the RGB picture into the bitmap's pixels.
-void ConvertCanvas(const CanvasImage& picture, CanvasBitmap& bitmap);
-// Copies the whole bitmap to the device context at (x, y), in one piece.
-void BlitCanvas(HDC dc, int x, int y, const CanvasBitmap& bitmap);
-
-// The bitmap k times larger, each pixel a k x k block, for a display scale
-// above 1: what goes on screen, still in one piece.
-struct ScaledCanvasBitmap {
-    BITMAPINFO info;
-    int scale = 0;
+    BITMAPINFO info = {};
+    int scale = 0;  // 0: not made yet
     std::vector<uint32_t> pixels;
 };
-void ScaleCanvasBitmap(const CanvasBitmap& bitmap, int k, ScaledCanvasBitmap& scaled);
-void BlitScaledCanvas(HDC dc, int x, int y, const ScaledCanvasBitmap& scaled);
+
+// Makes the bitmap from the RGB picture at scale k, in one pass.
+void MakeCanvasBitmap(const CanvasImage& picture, int k, CanvasBitmap& bitmap);
+// Copies the whole bitmap to the device context at (x, y), in one piece.
+void BlitCanvas(HDC dc, int x, int y, const CanvasBitmap& bitmap);

@@ -107,8 +107,6 @@ bool Win32Backend::openWindow(const char* title, int w, int h) {
     InitCommonControlsEx(&icc);
     if (!RegisterClasses(instance)) return false;
     bitmap.reset(new CanvasBitmap);
-    InitCanvasBitmap(*bitmap);
-    scaledBitmap.reset(new ScaledCanvasBitmap);
     innerWidth = w;
     innerHeight = h;
     // Made at its size at 100 %, then placed and sized once its DPI tells
