@@ -1,8 +1,8 @@
 // Windows: putting the canvas on screen as the Win32 back end repaints (the
-// RGB picture turned into 32-bit pixels and made k times larger a band of
-// rows at a time, each band copied to a window with SetDIBitsToDevice),
-// against a plain memcpy of the picture, in the same run. Run it under Wine
-// in an X server (the window needs a display):
+// RGB picture made into 32-bit pixels at the display scale a band of rows at
+// a time, each band copied to a window with SetDIBitsToDevice as soon as it
+// is made), against a plain memcpy of the picture, in the same run. Run it
+// under Wine in an X server (the window needs a display):
 //   DISPLAY=... tests/win/wine-run.sh build-windows/wineprefix build-windows/bench/benchmarks.exe
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -84,11 +84,11 @@ void BM_WinPresentCanvas(benchmark::State& state) {
         return;
     }
     Pump();
-    CanvasPresenter presenter;
+    CanvasBand band;
     int i = 0;
     for (auto _ : state) {
         HDC dc = GetDC(window);
-        presenter.present(dc, 0, 0, pictures[i++ % kPictures], 1);
+        PresentCanvas(dc, 0, 0, pictures[i++ % kPictures], 1, band);
         ReleaseDC(window, dc);
         GdiFlush();
     }
@@ -107,11 +107,11 @@ void BM_WinPresentCanvasAndPump(benchmark::State& state) {
         state.SkipWithError("no window (no display?)");
         return;
     }
-    CanvasPresenter presenter;
+    CanvasBand band;
     int i = 0;
     for (auto _ : state) {
         HDC dc = GetDC(window);
-        presenter.present(dc, 0, 0, pictures[i++ % kPictures], k);
+        PresentCanvas(dc, 0, 0, pictures[i++ % kPictures], k, band);
         ReleaseDC(window, dc);
         GdiFlush();
         Pump();

@@ -64,3 +64,32 @@ void ScalePixels(const uint8_t* src, int width, int height, int k, uint8_t* dst)
 inline void ScaleCanvas(const CanvasImage& picture, int k, uint8_t* rgb) {
     ScalePixels<3>(picture.pixels, CanvasImage::kWidth, CanvasImage::kHeight, k, rgb);
 }
+
+// The picture rows first..end-1, k times larger, as 32-bit pixels 0x00RRGGBB
+// (in memory on a little-endian machine: blue, green, red, unused: X's
+// usual true-colour image and a Windows 32-bit bitmap alike). Picture row y
+// becomes the k rows from dst + (y - first) * k * stride on, each
+// kWidth * k pixels: dst is where the band starts, in an image of the whole
+// picture or in room for the band alone. Made for putting a band of the
+// picture on screen while the next is made.
+inline void CanvasRowsToXrgb(const CanvasImage& picture, int k, int first, int end, uint8_t* dst, size_t stride) {
+    const size_t rowBytes = static_cast<size_t>(CanvasImage::kWidth) * k * 4;
+    for (int y = first; y < end; ++y) {
+        const uint8_t* p = picture.pixels + static_cast<size_t>(y) * CanvasImage::kStride;
+        uint8_t* firstRow = dst + stride * k * (y - first);
+        auto* out = reinterpret_cast<uint32_t*>(firstRow);
+        if (k == 1) {
+            for (int x = 0; x < CanvasImage::kWidth; ++x, p += 3)
+                out[x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+        } else if (k == 2) {
+            for (int x = 0; x < CanvasImage::kWidth; ++x, p += 3)
+                out[2 * x] = out[2 * x + 1] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+        } else {
+            for (int x = 0; x < CanvasImage::kWidth; ++x, p += 3) {
+                const uint32_t v = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+                for (int i = 0; i < k; ++i) *out++ = v;
+            }
+        }
+        for (int i = 1; i < k; ++i) std::memcpy(firstRow + stride * i, firstRow, rowBytes);
+    }
+}

@@ -22,7 +22,7 @@ esac
 # libraries, and python3 for the icon drawn at build time.
 packages=(
   build-essential cmake
-  libfltk1.3-dev libx11-dev libxrender-dev libpng-dev libjpeg-dev
+  libfltk1.3-dev libx11-dev libxext-dev libxrender-dev libpng-dev libjpeg-dev
   python3
 )
 if [ "$set_name" = all ]; then

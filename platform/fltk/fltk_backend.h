@@ -18,6 +18,7 @@
 #include <FL/Fl_Window.H>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,17 +43,22 @@ private:
 
 // The canvas: shows the layer's picture, each pixel a block of the display
 // scale, and reports the mouse in the picture's own pixels.
+class SharedCanvasImage;
+
 class CanvasWidget : public Fl_Widget {
 public:
-    CanvasWidget(int x, int y, int scale)
-        : Fl_Widget(x, y, CanvasImage::kWidth * scale, CanvasImage::kHeight * scale), scale(scale) {}
+    CanvasWidget(int x, int y, int scale);
+    ~CanvasWidget() override;
     const CanvasImage* picture = nullptr;
     const int scale;
     void draw() override;
     int handle(int event) override;
 
 private:
+    bool drawShared();
     bool drawScaledByServer();
+    std::unique_ptr<SharedCanvasImage> shared_;  // the picture at the display scale, in memory shared with the server
+    bool sharedTried_ = false;
     std::vector<uint8_t> scaled_;  // the picture at the display scale, made here when the server cannot
     unsigned long pixmap_ = 0;     // the picture at scale 1 on the server
     unsigned long source_ = 0;     // that pixmap as a picture to scale from

@@ -16,23 +16,23 @@ int Buttons(WPARAM keys) {
 
 }  // namespace
 
-// The picture is read again for a repaint: the layer keeps it, and changes
-// it only between drawing's start and end, with no message handled between.
 void Win32Backend::presentCanvas(const CanvasImage& picture) {
     if (!canvas) return;
-    shown = &picture;
+    shownPicture = &picture;
     // On screen at once, also from inside a scroll bar's drag loop.
     HDC dc = GetDC(canvas);
-    presenter.present(dc, 0, 0, picture, scale);
+    PresentCanvas(dc, 0, 0, picture, scale, band);
     ReleaseDC(canvas, dc);
     ValidateRect(canvas, nullptr);
 }
 
+// A repaint reads the layer's picture again: it changes only between the
+// start and end of drawing, with no message handled between.
 void Win32Backend::paintCanvas(HWND w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
-    if (shown)
-        presenter.present(dc, 0, 0, *shown, scale);
+    if (shownPicture)
+        PresentCanvas(dc, 0, 0, *shownPicture, scale, band);
     else
         FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(w, &ps);

@@ -60,8 +60,8 @@ public:
     HFONT checkFont = nullptr;        // the check boxes' font
     std::map<int, Control> controls;
     std::map<int, std::string> menuPaths;
-    const CanvasImage* shown = nullptr;  // the layer's picture, once presented
-    CanvasPresenter presenter;
+    CanvasBand band;                               // where the picture is made for the screen
+    const CanvasImage* shownPicture = nullptr;     // the layer's picture last presented
     bool settingText = false;  // the program is writing an edit: its EN_CHANGE is no user's
     std::wstring published;
     int innerWidth = 0, innerHeight = 0;  // the window's inner area as the program states it

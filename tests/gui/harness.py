@@ -129,13 +129,14 @@ def parse_state(text):
 
 
 class XServer:
-    """An Xvfb of the test's own on a free display number."""
+    """An Xvfb of the test's own on a free display number; without the named
+    extensions, if any."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, without=()):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset"] + [a for name in without for a in ("-extension", name)],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -322,6 +322,25 @@ class LinuxScale:
                 self.stop_app(app)
 
 
+    def test_canvas_without_shared_memory(self):
+        """A display on another machine shares no memory with the program: the
+        picture then travels through the connection, and is just as exact."""
+        data = self.program_path(self.fixture("data.bin", DATA))
+        self.x = harness.XServer(3000, 2400, without=("MIT-SHM",))
+        try:
+            self.assertNotIn("MIT-SHM", self.x.run("xdpyinfo"))
+            for k in (1, 2):
+                with self.subTest(k=k):
+                    app = self.start_at(k, data)
+                    self.assert_blocks(app, harness.picture(DATA, width=1))
+                    self.stop_app(app)
+        finally:
+            for app in self.apps:
+                app.kill()
+            self.x.stop()
+            del self.x  # the class's server again
+
+
 class WineScale:
     """k from the Wine prefix's LogPixels; the prefix is this file's own."""
     scales = (1, 2)

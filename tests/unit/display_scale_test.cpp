@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,35 @@ TEST(DisplayScale, ScaledCanvasShowsEachPixelAsAWholeBlock) {
                 if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2])
                     if (++wrong <= 5) ADD_FAILURE() << "k=" << k << ": screen pixel (" << x << ", " << y << ")";
             }
+        EXPECT_EQ(wrong, 0) << "k=" << k;
+    }
+}
+
+// The 32-bit form, made band by band into rows with room to spare: every
+// screen pixel is its block's picture pixel as 0x00RRGGBB, and the spare
+// bytes at each row's end are never written.
+TEST(DisplayScale, ScaledCanvasIn32BitBandsShowsEachPixelAsAWholeBlock) {
+    auto picture = std::make_unique<CanvasImage>();
+    FillWithPositions(*picture);
+    for (int k : {1, 2, 3}) {
+        const size_t stride = static_cast<size_t>(CanvasImage::kWidth) * k * 4 + 12;
+        std::vector<uint8_t> scaled(stride * CanvasImage::kHeight * k, 0xEE);
+        const int bands[][2] = {{0, 7}, {7, 200}, {200, 481}, {481, 481}};  // uneven, the last one empty
+        for (const auto& band : bands)
+            CanvasRowsToXrgb(*picture, k, band[0], band[1], scaled.data() + stride * k * band[0], stride);
+        int wrong = 0;
+        for (int y = 0; y < CanvasImage::kHeight * k; ++y) {
+            const uint8_t* row = &scaled[y * stride];
+            for (int x = 0; x < CanvasImage::kWidth * k; ++x) {
+                uint32_t got;
+                std::memcpy(&got, row + x * 4, 4);
+                const uint8_t* p = picture->pixels + (y / k) * CanvasImage::kStride + (x / k) * 3;
+                if (got != (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]))
+                    if (++wrong <= 5) ADD_FAILURE() << "k=" << k << ": screen pixel (" << x << ", " << y << ")";
+            }
+            for (size_t i = CanvasImage::kWidth * k * 4; i < stride; ++i)
+                if (row[i] != 0xEE && ++wrong <= 5) ADD_FAILURE() << "k=" << k << ": spare byte of row " << y;
+        }
         EXPECT_EQ(wrong, 0) << "k=" << k;
     }
 }
