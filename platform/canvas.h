@@ -44,25 +44,19 @@ void DrawTextRows(CanvasImage& img, int x, int y, const std::string& text, Rgb c
 int TextWidth(const std::string& text);
 int TextHeight();
 
-// Pixels of kBytes each, width x height of them in rows without gaps, made
-// k times larger into dst: each pixel a k x k block (nearest neighbour),
-// rows of width * k pixels. Each row is widened once and copied down.
-template <int kBytes>
-void ScalePixels(const uint8_t* src, int width, int height, int k, uint8_t* dst) {
-    const size_t row = static_cast<size_t>(width) * kBytes * k;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* first = dst + row * k * y;
+// The picture k times larger as RGB rows of kStride * k bytes, into room for
+// kStride * kHeight * k * k bytes: each pixel a k x k block (nearest
+// neighbour). Each row is widened once and copied down.
+inline void ScaleCanvas(const CanvasImage& picture, int k, uint8_t* rgb) {
+    const size_t row = static_cast<size_t>(CanvasImage::kStride) * k;
+    const uint8_t* src = picture.pixels;
+    for (int y = 0; y < CanvasImage::kHeight; ++y) {
+        uint8_t* first = rgb + row * k * y;
         uint8_t* out = first;
-        for (int x = 0; x < width; ++x, src += kBytes)
-            for (int i = 0; i < k; ++i, out += kBytes) std::memcpy(out, src, kBytes);
+        for (int x = 0; x < CanvasImage::kWidth; ++x, src += 3)
+            for (int i = 0; i < k; ++i, out += 3) std::memcpy(out, src, 3);
         for (int i = 1; i < k; ++i) std::memcpy(first + row * i, first, row);
     }
-}
-
-// The picture k times larger as RGB rows of kStride * k bytes, into room for
-// kStride * kHeight * k * k bytes.
-inline void ScaleCanvas(const CanvasImage& picture, int k, uint8_t* rgb) {
-    ScalePixels<3>(picture.pixels, CanvasImage::kWidth, CanvasImage::kHeight, k, rgb);
 }
 
 // The picture rows first..end-1, k times larger, as 32-bit pixels 0x00RRGGBB
