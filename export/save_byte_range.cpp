@@ -9,76 +9,72 @@
 #include "export/export.h"
 #include "platform/files.h"
 #include "platform/toolkit.h"
+#include "viewer/file_data.h"
 #include "viewer/parse_number.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer_state.h"
 
 namespace {
 
-// Inverted bytes are staged in pieces of this size: large enough that the
-// system sees few writes, small enough to need no buffer of the whole range.
+// The bytes go through a buffer of this size: large enough that the system
+// sees few requests, small enough to need no buffer of the whole range.
 constexpr int64_t kChunk = 1 << 20;
 
 // Complements n bytes (255 - b is ~b for a byte), eight at a time: the
 // byte-wise loop is not vectorised at -O2 and would double the export's time.
-void Complement(uint8_t* out, const uint8_t* in, size_t n) {
+void Complement(uint8_t* bytes, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t word;
-        std::memcpy(&word, in + i, 8);
+        std::memcpy(&word, bytes + i, 8);
         word = ~word;
-        std::memcpy(out + i, &word, 8);
+        std::memcpy(bytes + i, &word, 8);
     }
-    for (; i < n; ++i) out[i] = static_cast<uint8_t>(255 - in[i]);
+    for (; i < n; ++i) bytes[i] = static_cast<uint8_t>(255 - bytes[i]);
 }
 
-// Writes the bytes, complemented; stops at the first failed write, which the
-// writer keeps for the commit to report.
-void WriteInverted(SafeWriter* writer, const uint8_t* bytes, int64_t count) {
-    std::vector<uint8_t> staged(static_cast<size_t>(std::min(count, kChunk)));
-    for (int64_t done = 0; done < count;) {
-        const size_t n = static_cast<size_t>(std::min(count - done, kChunk));
-        Complement(staged.data(), bytes + done, n);
-        if (!SafeWrite(writer, staged.data(), n)) return;
-        done += static_cast<int64_t>(n);
-    }
-}
-
-// Writes the bytes as they are; stops at the first failed write.
-void WritePlain(SafeWriter* writer, const uint8_t* bytes, int64_t count) {
-    for (int64_t done = 0; done < count;) {
-        const size_t n = static_cast<size_t>(std::min(count - done, kChunk));
-        if (!SafeWrite(writer, bytes + done, n)) return;
-        done += static_cast<int64_t>(n);
-    }
-}
-
-// The loaded bytes among count bytes from start on: from .. to - 1, none
-// when to <= from. The range is cut to the data rather than read past
+// The file's bytes among count bytes from start on: from .. to - 1, none
+// when to <= from. The range is cut to the file rather than read past
 // either end of it.
 struct LoadedPart {
     int64_t from, to;
 };
 
 LoadedPart PartInData(int64_t start, int64_t count) {
-    return {std::max<int64_t>(start, 0), std::min<int64_t>(start + count, viewerState.fileSize)};
+    const int64_t end = start > 0 && count > INT64_MAX - start ? INT64_MAX : start + count;
+    return {std::max<int64_t>(start, 0), std::min<int64_t>(end, viewerState.fileSize)};
 }
 
-// Writes the loaded part of count bytes from start on into a new file at
+// Copies the file's bytes from .. to - 1 into the writer, a chunk at a time,
+// complemented where asked; stops at the first failed write (the writer
+// keeps it for the commit to report) or where the file ends now, which may
+// be before `to` when another program has shortened it meanwhile. Returns
+// the number of bytes copied.
+int64_t CopyRange(SafeWriter* writer, int64_t from, int64_t to, bool invert) {
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(to - from, kChunk)));
+    int64_t done = 0;
+    while (from + done < to) {
+        const int64_t want = std::min(to - from - done, kChunk);
+        const int64_t got = viewerState.fileData->Read(from + done, chunk.data(), want);
+        if (got <= 0) break;
+        if (invert) Complement(chunk.data(), static_cast<size_t>(got));
+        if (!SafeWrite(writer, chunk.data(), static_cast<size_t>(got))) break;
+        done += got;
+        if (got < want) break;
+    }
+    return done;
+}
+
+// Writes the file's part of count bytes from start on into a new file at
 // the path. False with the reason on failure; an existing file then stays as
-// it was.
+// it was. *written tells how many bytes the new file holds.
 bool WriteRange(const std::string& path, int64_t start, int64_t count, bool invert, Placement placement,
-                std::string* reason) {
+                std::string* reason, int64_t* written) {
     const auto [from, to] = PartInData(start, count);
+    *written = 0;
     SafeWriter* writer = BeginSafeWrite(path, reason, placement);
     if (!writer) return false;
-    if (to > from) {
-        const uint8_t* bytes = viewerState.fileData + from;
-        if (invert)
-            WriteInverted(writer, bytes, to - from);
-        else
-            WritePlain(writer, bytes, to - from);
-    }
+    if (to > from) *written = CopyRange(writer, from, to, invert);
     return CommitSafeWrite(writer, reason);
 }
 
@@ -91,16 +87,20 @@ void SaveByteRange() {
         TkMessageBox("Title", "1st load file!");
         return;
     }
-    const int32_t count = ParseNumber32(TkInputBox("Title", "size of the file", "0000"));
+    // A count past the file's end, or too long for any file, means "to the
+    // end": it is held, never wrapped to a small number.
+    const int64_t count = ParseNumberHeld(TkInputBox("Title", "size of the file", "0000"));
     if (count < 1) return;
     // Told before the dialog: the range is fixed once the count is typed
     // (the dialog is modal), and the user should not pick a file, perhaps
     // agree to replace it, only to learn that there is nothing to write.
+    FollowFileSize();
     const int64_t start = Displacement();
     const LoadedPart part = PartInData(start, count);
     if (part.to <= part.from) {
+        const int64_t last = start > 0 && count - 1 > INT64_MAX - start ? INT64_MAX : start + (count - 1);
         TkMessageBox("save binary", "Nothing to save: bytes " + std::to_string(start) + " to " +
-                                        std::to_string(start + count - 1) + " lie outside the loaded " +
+                                        std::to_string(last) + " lie outside the loaded " +
                                         std::to_string(viewerState.fileSize) + " bytes.");
         return;
     }
@@ -110,6 +110,15 @@ void SaveByteRange() {
         return;
     const bool invert = TkChecked(Ctl(InvertCheck));
     std::string reason;
-    if (!WriteRange(binPath, start, count, invert, placement, &reason))
+    int64_t written = 0;
+    if (!WriteRange(binPath, start, count, invert, placement, &reason, &written)) {
         TkMessageBox("save binary", "Cannot save " + binPath + ": " + reason);
+    } else if (written < part.to - part.from) {
+        // Another program shortened the file while it was being saved: what
+        // it still had is saved, and the user is told the rest is missing.
+        FollowFileSize();
+        TkMessageBox("save binary", "The file changed size while it was saved: " + binPath + " holds " +
+                                        std::to_string(written) + " of the " + std::to_string(part.to - part.from) +
+                                        " bytes.");
+    }
 }

@@ -15,8 +15,8 @@ struct ControlModel {
     ControlKind kind = KindLabel;
     int x = 0, y = 0, w = 0, h = 0;
     std::string text;
-    int minimum = 0, maximum = 0, page = 0, position = 0;  // scroll bars
-    int value = 0;                                         // spin boxes (range in minimum/maximum)
+    int64_t minimum = 0, maximum = 0, page = 0, position = 0;  // scroll bars; a spin box's range
+    int value = 0;                                             // spin boxes
     bool checked = false;
     void (*bound)() = nullptr;
 };
@@ -100,10 +100,29 @@ int TkFocusAfter(int id, bool backward);
 // The line by which automation reads the focus ("focus=<id>", -1: none).
 std::string TkFocusStateLine();
 
+// --- Scroll bars on native controls ---------------------------------------------
+// A native scroll bar counts in 32 bits. A range that fits is shown as it is;
+// a larger one (the rows of a file of 2 GiB and more) is shown scaled onto
+// the native positions 0 .. kNativeScrollSpan with a thumb of the same share
+// of the track. The back end then reports arrow and track clicks as steps of
+// the layer's own (position +- 1, +- page: exact whatever the scale) and a
+// dragged thumb through TkScrollFromNative, which reaches both ends exactly.
+
+constexpr int kNativeScrollSpan = 1 << 30;
+
+struct NativeScroll {
+    bool exact;  // the layer's numbers as they are
+    int minimum, maximum, page, position;  // for the native control, with the layer's span rule
+};
+NativeScroll TkNativeScroll(const ControlModel& m);
+// The layer's position for a native position of the thumb.
+int64_t TkScrollFromNative(const ControlModel& m, int nativePosition);
+
 // --- Reports from the back end -------------------------------------------------
 // Each queues one message for the wait (after running a bound procedure).
 
-void TkUserScrolled(int id, int position);          // arrow, track or drag step
+// An arrow, track or drag step to the position (the layer holds it in the span).
+void TkUserScrolled(int id, int64_t position);
 void TkUserEndedDrag(int id);                       // thumb released
 void TkUserToggled(int id, bool checked);
 void TkUserSteppedSpin(int id, int delta);          // arrow button or Up/Down key

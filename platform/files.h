@@ -35,12 +35,25 @@ void ReleaseBlock(uint8_t* block, int64_t size);
 constexpr int kNotAFile = -2;
 // Opens an existing file for reading without ever waiting: a handle >= 0,
 // with the size the opened file itself reports (the file at the path may be
-// exchanged meanwhile); kNotAFile for a pipe, socket or device; -1 when it
-// cannot be opened (a folder, no permission, gone).
+// exchanged meanwhile); kNotAFile for a pipe, socket or character device;
+// -1 when it cannot be opened (a folder, no permission, gone, or on Windows
+// held open for writing by another program). A block device (a disk, where
+// the system lets the user read it) opens as a file of its size.
+//
+// Once open, the handle lets other programs read, write, shorten, extend,
+// rename and delete the file: a viewer must not stand in their way, and
+// reads by position tell what the file holds at that moment.
 int OpenForReading(const std::string& path, int64_t* size);
 // Reads up to size bytes, in as many requests as the system needs; returns
 // the number read (short at end of file or on an error).
 int64_t ReadInto(int handle, uint8_t* block, int64_t size);
+// Reads up to count bytes from the position on, leaving the handle's own
+// position alone (so that other threads may read the same handle); returns
+// the number read: short where the file ends now, 0 past its end or on an
+// error.
+int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count);
+// The size the open file has now; -1 when it cannot be told.
+int64_t OpenFileSize(int handle);
 void CloseFile(int handle);
 
 // Writes a new file in place of the target without ever losing the old one:

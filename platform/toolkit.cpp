@@ -1,6 +1,8 @@
 #include "platform/toolkit.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -49,7 +51,7 @@ ControlModel& Model(int id) {
     return it->second;
 }
 
-int ScrollUpper(const ControlModel& m) { return m.maximum - std::max(m.page - 1, 0); }
+int64_t ScrollUpper(const ControlModel& m) { return m.maximum - std::max<int64_t>(m.page - 1, 0); }
 
 void ClampScroll(ControlModel& m) {
     m.position = std::min(m.position, ScrollUpper(m));
@@ -59,9 +61,9 @@ void ClampScroll(ControlModel& m) {
 bool IsSpin(const ControlModel& m) { return m.kind == KindSpinBox || m.kind == KindNumericSpinBox; }
 
 // Applies a new spin value within the range; a numeric box shows it as text.
-void PutSpinValue(ControlModel& m, long value) {
-    value = std::max<long>(value, m.minimum);
-    value = std::min<long>(value, m.maximum);
+void PutSpinValue(ControlModel& m, int64_t value) {
+    value = std::max(value, m.minimum);
+    value = std::min(value, m.maximum);
     m.value = static_cast<int>(value);
     if (m.kind == KindNumericSpinBox) m.text = std::to_string(m.value);
 }
@@ -212,33 +214,33 @@ void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const
 
 void TkBindProcedure(int id, void (*procedure)()) { Model(id).bound = procedure; }
 
-int TkScrollPosition(int id) { return Model(id).position; }
-int TkScrollMinimum(int id) { return Model(id).minimum; }
-int TkScrollMaximum(int id) { return Model(id).maximum; }
-int TkScrollPage(int id) { return Model(id).page; }
+int64_t TkScrollPosition(int id) { return Model(id).position; }
+int64_t TkScrollMinimum(int id) { return Model(id).minimum; }
+int64_t TkScrollMaximum(int id) { return Model(id).maximum; }
+int64_t TkScrollPage(int id) { return Model(id).page; }
 
-void TkSetScrollPosition(int id, int position) {
+void TkSetScrollPosition(int id, int64_t position) {
     ControlModel& m = Model(id);
     m.position = position;
     ClampScroll(m);
     Show(id);
 }
 
-void TkSetScrollMinimum(int id, int minimum) {
+void TkSetScrollMinimum(int id, int64_t minimum) {
     ControlModel& m = Model(id);
     m.minimum = minimum;
     ClampScroll(m);
     Show(id);
 }
 
-void TkSetScrollMaximum(int id, int maximum) {
+void TkSetScrollMaximum(int id, int64_t maximum) {
     ControlModel& m = Model(id);
     m.maximum = maximum;
     ClampScroll(m);
     Show(id);
 }
 
-void TkSetScrollPage(int id, int page) {
+void TkSetScrollPage(int id, int64_t page) {
     ControlModel& m = Model(id);
     m.page = page;
     ClampScroll(m);
@@ -246,8 +248,8 @@ void TkSetScrollPage(int id, int page) {
 }
 
 int TkSpinValue(int id) { return Model(id).value; }
-int TkSpinMinimum(int id) { return Model(id).minimum; }
-int TkSpinMaximum(int id) { return Model(id).maximum; }
+int TkSpinMinimum(int id) { return static_cast<int>(Model(id).minimum); }
+int TkSpinMaximum(int id) { return static_cast<int>(Model(id).maximum); }
 
 void TkSetSpinValue(int id, int value) {
     ControlModel& m = Model(id);
@@ -444,13 +446,64 @@ void TkEndProcess(int code) {
 
 // --- Reports from the back end --------------------------------------------------------
 
-void TkUserScrolled(int id, int position) {
+void TkUserScrolled(int id, int64_t position) {
     ControlModel& m = Model(id);
-    int before = m.position;
+    const int64_t before = m.position;
     m.position = position;
     ClampScroll(m);
-    if (m.position != position) Show(id);  // the widget went past the span
+    // The widget went past the span, or shows a scaled range whose native
+    // position follows the layer's.
+    if (m.position != position || !TkNativeScroll(m).exact) Show(id);
     if (m.position != before) Raise(id, EventChanged);
+}
+
+// --- Scroll bars on native controls -------------------------------------------------
+
+namespace {
+
+// Whether the native control can take the numbers as they are: the count
+// of positions, maximum - minimum + 1, must fit as well, as some controls
+// take that.
+bool FitsNatively(const ControlModel& m) {
+    return m.minimum >= INT32_MIN && m.maximum <= INT32_MAX && m.maximum - m.minimum <= INT32_MAX - 1 &&
+           m.page >= 0 && m.page <= INT32_MAX;
+}
+
+// a x b / c, rounded down, for 0 <= a, b and c > 0 without overflow.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+    return static_cast<int64_t>(static_cast<unsigned __int128>(a) * static_cast<unsigned __int128>(b) /
+                                static_cast<unsigned __int128>(c));
+}
+
+}  // namespace
+
+NativeScroll TkNativeScroll(const ControlModel& m) {
+    if (FitsNatively(m)) {
+        return {true, static_cast<int>(m.minimum), static_cast<int>(m.maximum), static_cast<int>(m.page),
+                static_cast<int>(m.position)};
+    }
+    const int64_t reach = ScrollUpper(m) - m.minimum;
+    if (reach <= 0) return {false, 0, kNativeScrollSpan, kNativeScrollSpan + 1, 0};  // the page is all of it
+    const int64_t page = std::max<int64_t>(m.page, 1);
+    // The thumb takes the share of the track that the page takes of all rows.
+    const int nativePage = static_cast<int>(std::max<int64_t>(1, MulDiv(page, kNativeScrollSpan, reach + page)));
+    // Only the ends map to the ends, so that one step from an end always
+    // moves the native thumb and every position can be stepped to.
+    const int64_t from = m.position - m.minimum;
+    int native = 0;
+    if (from >= reach)
+        native = kNativeScrollSpan;
+    else if (from > 0)
+        native = static_cast<int>(std::clamp<int64_t>(MulDiv(from, kNativeScrollSpan, reach), 1, kNativeScrollSpan - 1));
+    return {false, 0, kNativeScrollSpan + nativePage - 1, nativePage, native};
+}
+
+int64_t TkScrollFromNative(const ControlModel& m, int nativePosition) {
+    const NativeScroll n = TkNativeScroll(m);
+    if (n.exact) return nativePosition;
+    const int64_t reach = std::max<int64_t>(ScrollUpper(m) - m.minimum, 0);
+    const int64_t native = std::clamp<int64_t>(nativePosition, 0, kNativeScrollSpan);
+    return m.minimum + MulDiv(native, reach, kNativeScrollSpan);
 }
 
 void TkUserEndedDrag(int id) { Raise(id, EventDragEnd); }
@@ -464,7 +517,7 @@ void TkUserSteppedSpin(int id, int delta) {
     ControlModel& m = Model(id);
     if (!IsSpin(m)) return;
     int before = m.value;
-    PutSpinValue(m, static_cast<long>(m.value) + delta);
+    PutSpinValue(m, int64_t{m.value} + delta);
     if (m.value == before) return;  // at a bound: nothing changed
     if (m.kind == KindNumericSpinBox) Show(id);
     Raise(id, EventChanged);

@@ -80,14 +80,16 @@ void TkCreateControl(int id, ControlKind kind, int x, int y, int w, int h, const
 // raises an event, before the event reaches the wait.
 void TkBindProcedure(int id, void (*procedure)());
 
-int TkScrollPosition(int id);
-int TkScrollMinimum(int id);
-int TkScrollMaximum(int id);
-int TkScrollPage(int id);
-void TkSetScrollPosition(int id, int position);
-void TkSetScrollMinimum(int id, int minimum);
-void TkSetScrollMaximum(int id, int maximum);
-void TkSetScrollPage(int id, int page);
+// Scroll bars hold 64-bit numbers (the row position of a file of any size);
+// each back end shows them on its native control (see TkNativeScroll).
+int64_t TkScrollPosition(int id);
+int64_t TkScrollMinimum(int id);
+int64_t TkScrollMaximum(int id);
+int64_t TkScrollPage(int id);
+void TkSetScrollPosition(int id, int64_t position);
+void TkSetScrollMinimum(int id, int64_t minimum);
+void TkSetScrollMaximum(int id, int64_t maximum);
+void TkSetScrollPage(int id, int64_t page);
 
 int TkSpinValue(int id);
 int TkSpinMinimum(int id);

@@ -36,9 +36,7 @@ void Drag(int x, int y, int buttons) {
 void JumpTo(int x, int y) {
     const int w = BytesPerRow();
     const int64_t jump = (((x / kBitsPerByte) * kBitsPerByte) * static_cast<int64_t>(kJumpRowsPerPixel)) / w;
-    int64_t target = static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) + y + jump;
-    target = std::clamp<int64_t>(target, INT_MIN, INT_MAX);
-    TkSetScrollPosition(Ctl(RowScroll), static_cast<int>(target));
+    TkSetScrollPosition(Ctl(RowScroll), TkScrollPosition(Ctl(RowScroll)) + y + jump);
     Redraw();
 }
 

@@ -149,6 +149,7 @@ struct View {
     bool invert;
     int64_t displacement;
     const uint8_t* data;
+    int64_t dataFrom;  // the position of data[0]
     int64_t size;
     int shift;  // pixels the picture is moved right
 };
@@ -159,7 +160,8 @@ struct View {
 // slots fall into three runs: before the data, in it, and past its end.
 struct RowBytes {
     // The same for every row of a repaint.
-    const uint8_t* data;  // the loaded bytes, or nullptr
+    const uint8_t* data;  // the bytes read for the picture, or nullptr
+    int64_t base;         // the position of data[0]
     int64_t size;
     int64_t columnBytes;  // positions from one column's first byte to the next's
     int width;            // slots per column
@@ -196,6 +198,7 @@ RowBytes RowLayout(const View& v) {
     const int64_t columnsDrawn = v.columnCount < 1 ? 0 : (v.columnCount - 1) / v.zoom + 1;
     RowBytes row{};
     row.data = v.data;
+    row.base = v.dataFrom;
     row.size = v.size;
     row.columnBytes = rowsPerColumn * v.width;
     row.width = v.width;
@@ -228,7 +231,7 @@ template <int Z>
 const uint8_t* SlotPattern(SlotPatterns<Z> pats, const RowBytes& row, int slot) {
     const CellPatterns<Z>* own = pats.of[slot];
     if (slot < row.dataFrom) return own->cells[row.before];
-    if (slot < row.endFrom) return own->cells[row.data[Position(row, slot)] ^ row.flip];
+    if (slot < row.endFrom) return own->cells[row.data[Position(row, slot) - row.base] ^ row.flip];
     return own->cells[CellPatterns<Z>::kPastEnd];
 }
 
@@ -284,13 +287,13 @@ template <int Z>
 void PaintDataSlots(uint8_t* dst, SlotPatterns<Z> pats, const RowBytes& row, int from, int to) {
     int64_t position = Position(row, from);
     if (row.width == 1) {
-        PaintRun<Z>(dst, pats, from, row.data + position, to - from, row.columnBytes, row.flip);
+        PaintRun<Z>(dst, pats, from, row.data + (position - row.base), to - from, row.columnBytes, row.flip);
         return;
     }
     int place = from % row.width;
     for (int b = from; b < to;) {
         const int n = std::min(row.width - place, to - b);
-        dst = PaintRun<Z>(dst, pats, b, row.data + position, n, 1, row.flip);
+        dst = PaintRun<Z>(dst, pats, b, row.data + (position - row.base), n, 1, row.flip);
         b += n;
         position += row.columnBytes - place;
         place = 0;
@@ -531,6 +534,7 @@ void FastPainter::Paint(CanvasImage& img, const PaintView& pv) {
     v.invert = pv.invert;
     v.displacement = pv.displacement;
     v.data = pv.data;
+    v.dataFrom = pv.dataFrom;
     v.size = pv.size;
     v.shift = pv.cellShift;
 

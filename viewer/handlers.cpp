@@ -68,10 +68,11 @@ void OnGridSpin(GadgetId box) {
 }
 
 // The ">" button: the row of the typed displacement, its remainder dropped.
+// A number past the file's end, or too long for any file, is held at the
+// last row rather than wrapped to another place.
 void OnDispGo() {
-    const int32_t d = ParseNumber32(TkText(Ctl(DispField)));
-    const double rows = static_cast<double>(d) / BytesPerRow();
-    TkSetScrollPosition(Ctl(RowScroll), static_cast<int>(rows));  // truncated toward zero
+    const int64_t d = ParseNumberHeld(TkText(Ctl(DispField)));
+    TkSetScrollPosition(Ctl(RowScroll), d / BytesPerRow());  // truncated toward zero
     Redraw();
 }
 

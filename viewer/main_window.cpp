@@ -12,6 +12,7 @@ const ProgramDescription* program = nullptr;
 void ResetViewerState() {
     viewerState.fileData = nullptr;
     viewerState.fileSize = 0;
+    viewerState.sizeAtLoad = 0;
     viewerState.zoom = 1;
     viewerState.currentPath.clear();
     viewerState.selStartX = viewerState.selStartY = 0;
@@ -20,6 +21,24 @@ void ResetViewerState() {
 }
 
 namespace {
+
+// The changed size of the loaded file the user was last told of, where there
+// is no status bar to show it; -1 while it has its size at the load.
+int64_t toldSize = -1;
+
+// Without a status bar, a change of the file's size that a repaint found is
+// told in a message, once for each new size.
+void TellSizeChange() {
+    if (program->hasStatusBar) return;
+    if (!viewerState.fileData || viewerState.fileSize == viewerState.sizeAtLoad) {
+        toldSize = -1;
+        return;
+    }
+    if (viewerState.fileSize == toldSize) return;
+    toldSize = viewerState.fileSize;
+    TkMessageBox("Information",
+                 "The file changed size: it holds " + std::to_string(viewerState.fileSize) + " bytes now.");
+}
 
 void DispatchDrop() {
     const std::string& paths = TkDroppedPaths();
@@ -41,8 +60,7 @@ bool StartViewer(const ProgramDescription& description, const std::string& comma
         TkCreateStatusBar();
         TkSetStatusText("selection:");
     }
-    // Any file with bytes in it goes to the loader, which refuses, with a
-    // message, what is too large to show.
+    // Any file with bytes in it goes to the loader, whatever its size.
     if (program->readsCommandLine && FileSize(commandLineFile) > 0) OpenDataFile(commandLineFile);
     Redraw();
     return true;
@@ -63,15 +81,12 @@ void RunEventLoop() {
         MessageKind kind = TkWait();
         viewerState.quitRequested = false;
         DispatchMessage(kind);
+        TellSizeChange();
         if (kind == MessageClose || viewerState.quitRequested) break;
     }
 }
 
-void EndViewer() {
-    ReleaseBlock(viewerState.fileData, viewerState.fileSize);
-    viewerState.fileData = nullptr;
-    viewerState.fileSize = 0;
-}
+void EndViewer() { ReleaseFileData(); }
 
 int RunViewer(const ProgramDescription& description, int argc, char** argv) {
     if (!StartViewer(description, FirstCommandLineArgument(argc, argv))) return 0;

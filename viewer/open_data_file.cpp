@@ -1,8 +1,10 @@
-// Loading a data file whole into the viewer.
+// Opening a data file as the viewer's data. Nothing is read here: the
+// repaint reads the bytes it shows, the exports the bytes they write, so a
+// file of any size opens at once.
 #include <cstdint>
 
 #include "platform/files.h"
-#include "platform/read_in_pieces.h"
+#include "viewer/file_data.h"
 #include "viewer/view_limits.h"
 #include "viewer/viewer.h"
 
@@ -15,46 +17,29 @@ std::string FolderPart(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// The row scroll bar of a freshly loaded file: position 0, then the range.
 void ResetRowScroll() {
-    const int id = Ctl(RowScroll);
-    TkSetScrollPosition(id, kRowMinimum);
-    TkSetScrollMaximum(id, viewerState.fileSize);
-    TkSetScrollMinimum(id, kRowMinimum);
-    // A page of one canvas height of rows at width 1.
-    TkSetScrollPage(id, static_cast<int>(viewerState.fileSize / static_cast<double>(kCanvasHeight)));
-}
-
-// Between the pieces of a large file: how far the load is, in the title,
-// and the window kept answering; false when the user stops the load.
-bool ShowLoadProgress(int64_t done, int64_t total) {
-    TkSetTitle("Vexelor, loading " + std::to_string(done * 100 / total) + "% (Esc stops)");
-    return TkPumpDuringWork();
-}
-
-// Reads the opened file into a fresh block; false when the file cannot be
-// held (with a message) or the user stopped the load (the view then stays
-// empty, as for a file that is not there).
-bool ReadWhole(int handle, int64_t size) {
-    if (size > INT32_MAX) {
-        TkMessageBox("Information", "The file is too large: files of 2 GiB and more cannot be shown.");
-        return false;
-    }
-    uint8_t* block = AllocateZeroedBlock(size);
-    if (!block && size > 0) {
-        TkMessageBox("Information", "The file is too large for the memory available.");
-        return false;
-    }
-    viewerState.fileData = block;
-    viewerState.fileSize = static_cast<int32_t>(size);
-    // Bytes that could not be read stay 0.
-    if (ReadInPieces(handle, block, size, ShowLoadProgress) != kReadStopped) return true;
-    ReleaseBlock(viewerState.fileData, viewerState.fileSize);
-    viewerState.fileData = nullptr;
-    viewerState.fileSize = 0;
-    return false;
+    TkSetScrollPosition(Ctl(RowScroll), kRowMinimum);
+    SetRowRange(viewerState.fileSize);
 }
 
 }  // namespace
+
+void SetRowRange(int64_t size) {
+    const int id = Ctl(RowScroll);
+    TkSetScrollMaximum(id, size);
+    TkSetScrollMinimum(id, kRowMinimum);
+    // A page of one canvas height of rows at width 1, as the division in
+    // floating point truncated gives it (exact for every size a file has).
+    TkSetScrollPage(id, size / kCanvasHeight);
+}
+
+void ReleaseFileData() {
+    delete viewerState.fileData;
+    viewerState.fileData = nullptr;
+    viewerState.fileSize = 0;
+    viewerState.sizeAtLoad = 0;
+}
 
 void OpenDataFile(const std::string& given) {
     // A relative path names a file as seen from where the caller stood: pin
@@ -62,9 +47,7 @@ void OpenDataFile(const std::string& given) {
     const std::string path = AbsolutePath(given);
     ChangeDirectory(FolderPart(given));  // an empty or unreachable folder changes nothing
 
-    ReleaseBlock(viewerState.fileData, viewerState.fileSize);
-    viewerState.fileData = nullptr;
-    viewerState.fileSize = 0;
+    ReleaseFileData();
 
     if (FileSize(path) != -1) {
         int64_t size = 0;
@@ -80,11 +63,16 @@ void OpenDataFile(const std::string& given) {
                 TkMessageBox("Information", "Couldn't open the file!");
                 TkEndProcess(1);
             }
-            // The size comes from the opened file: it is the one read, even
-            // if the path has been given to another file meanwhile.
-            const bool read = ReadWhole(handle, size);
-            CloseFile(handle);
-            if (read) TkSetScrollPosition(Ctl(WidthScroll), 0);  // held at its minimum: width 1
+            // The size comes from the opened file: it is the one shown, even
+            // if the path has been given to another file meanwhile. An empty
+            // file holds nothing to show.
+            if (size > 0) {
+                viewerState.fileData = FileData::OfHandle(handle);
+                viewerState.fileSize = viewerState.sizeAtLoad = size;
+            } else {
+                CloseFile(handle);
+            }
+            TkSetScrollPosition(Ctl(WidthScroll), 0);  // held at its minimum: width 1
         }
     }
     ResetRowScroll();

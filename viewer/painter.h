@@ -27,8 +27,9 @@ struct PaintView {
     int32_t width;         // bytes per row, 1 or more
     int32_t zoom;          // screen pixels per bit: 1, 2 or 8
     int64_t displacement;  // byte position of the first byte shown; may be negative
-    const uint8_t* data;   // the loaded bytes; nullptr when none are
-    int64_t size;          // their count
+    const uint8_t* data;   // the bytes read for the picture; nullptr when no file is loaded
+    int64_t dataFrom;      // the position of data[0]: data holds the positions shown from there to size - 1
+    int64_t size;          // the file's size: positions from here on lie past its end
     bool invert;           // bytes shown as their complement
     bool columns;          // as many columns as fit beside each other
     bool align;            // the rows of a column end on the grid
@@ -40,8 +41,16 @@ struct PaintView {
     SnappedSelection selection;
 };
 
-// What the controls and the state show now.
+// What the controls and the state show now, with the bytes it shows read
+// into the repaint's window.
 PaintView ReadPaintView();
+
+// The positions a picture may read: first .. last - 1 (the rows below the
+// canvas included, whose bytes are counted but not shown).
+struct PaintedSpan {
+    int64_t first, last;
+};
+PaintedSpan PaintedPositions(const PaintView& v);
 
 // Paints the picture straight from the rules, one box per cell and one line
 // per grid line: the reference the fast painter is held to.

@@ -1,6 +1,8 @@
 // Reading numbers out of typed text.
 #include "viewer/parse_number.h"
 
+#include <cstdint>
+
 namespace {
 
 // The value of a digit in the base, or -1 for a character that does not belong.
@@ -12,14 +14,19 @@ int DigitValue(char c, int base) {
     return d < base ? d : -1;
 }
 
-}  // namespace
+// The digits of a number, read as far as they go.
+struct Reading {
+    uint64_t value = 0;     // modulo 2^64
+    bool negative = false;
+    bool overflowed = false;  // the magnitude passed 2^64 - 1 on the way
+};
 
 // Blanks and tabs, one sign, "$" or "%", digits; the rest is not read.
-int64_t ParseNumber(const std::string& text) {
+Reading Read(const std::string& text) {
+    Reading r;
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) r.negative = text[i++] == '-';
     int base = 10;
     if (i < text.size() && text[i] == '$') {
         base = 16;
@@ -28,14 +35,28 @@ int64_t ParseNumber(const std::string& text) {
         base = 2;
         ++i;
     }
-    uint64_t value = 0;  // unsigned, so that it wraps modulo 2^64
     for (; i < text.size(); ++i) {
         int d = DigitValue(text[i], base);
         if (d < 0) break;
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        const uint64_t b = static_cast<uint64_t>(base), digit = static_cast<uint64_t>(d);
+        if (r.value > (UINT64_MAX - digit) / b) r.overflowed = true;
+        r.value = r.value * b + digit;
     }
-    if (negative) value = 0 - value;
-    return static_cast<int64_t>(value);
+    return r;
+}
+
+}  // namespace
+
+int64_t ParseNumber(const std::string& text) {
+    const Reading r = Read(text);
+    return static_cast<int64_t>(r.negative ? 0 - r.value : r.value);  // unsigned, so that it wraps modulo 2^64
+}
+
+int64_t ParseNumberHeld(const std::string& text) {
+    const Reading r = Read(text);
+    if (r.negative)
+        return r.overflowed || r.value > uint64_t{1} << 63 ? INT64_MIN : static_cast<int64_t>(0 - r.value);
+    return r.overflowed || r.value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(r.value);
 }
 
 // The low 32 bits, as callers take the number.

@@ -12,3 +12,8 @@ int64_t ParseNumber(const std::string& text);
 
 // The low 32 bits of ParseNumber as a signed number, as callers take it.
 int32_t ParseNumber32(const std::string& text);
+
+// The same reading, for file positions and counts: a number beyond 64 bits
+// is held at the largest (or, negative, the smallest) 64-bit number instead
+// of wrapping, so that a long run of digits means "as far as there is".
+int64_t ParseNumberHeld(const std::string& text);

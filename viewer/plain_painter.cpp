@@ -34,7 +34,7 @@ Shown ByteAt(const PaintView& v, int64_t position, int y) {
     if (v.data == nullptr) return {y & 0xFF, position >= 0};  // nothing loaded: the row's y
     if (position < 0) return {0, false};  // before the data: nothing to read, shown clear
     if (position >= v.size) return {0, true};
-    const int byte = v.data[position];
+    const int byte = v.data[position - v.dataFrom];
     return {v.invert ? 255 - byte : byte, false};
 }
 
@@ -86,6 +86,12 @@ void PaintGridWithRowLabels(CanvasImage& img, const PaintView& v) {
 }
 
 }  // namespace
+
+PaintedSpan PaintedPositions(const PaintView& v) {
+    const int64_t columnsDrawn = ColumnCount(v) < 1 ? 0 : (ColumnCount(v) - 1) / v.zoom + 1;
+    const int64_t rowsPerColumn = RowLimit(v) / v.zoom + 1;
+    return {v.displacement, v.displacement + columnsDrawn * rowsPerColumn * v.width};
+}
 
 void PaintPlain(CanvasImage& img, const PaintView& v) {
     FillBox(img, 0, 0, kCanvasWidth, kCanvasHeight, kBlack);

@@ -2,9 +2,11 @@
 // painter, and the texts that go with the picture.
 #include "viewer/redraw.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/toolkit.h"
+#include "viewer/file_data.h"
 #include "viewer/painter.h"
 #include "viewer/viewer.h"
 
@@ -13,6 +15,17 @@ namespace {
 // The painter of the running program; it keeps its patterns from one
 // repaint to the next.
 FastPainter programPainter;
+
+// The bytes the last repaint showed: at most a few hundred kilobytes
+// whatever the file's size.
+ByteWindow shownBytes;
+
+// What the status bar adds once the file has changed size since it was
+// loaded: another program shortened or extended it.
+std::string SizeChangeNote() {
+    if (!viewerState.fileData || viewerState.fileSize == viewerState.sizeAtLoad) return "";
+    return " - the file changed size: " + std::to_string(viewerState.fileSize) + " bytes now";
+}
 
 // The status bar's text for the selection.
 std::string SelectionReport(const SnappedSelection& s, int32_t zoom) {
@@ -25,12 +38,25 @@ std::string SelectionReport(const SnappedSelection& s, int32_t zoom) {
 // Writes the texts that tell what the picture shows: the selection in the
 // status bar, the displacement in its field, and the window title.
 void WriteViewTexts(const PaintView& v) {
-    if (v.hasSelection && program->hasStatusBar) TkSetStatusText(SelectionReport(v.selection, v.zoom));
+    if (v.hasSelection && program->hasStatusBar)
+        TkSetStatusText(SelectionReport(v.selection, v.zoom) + SizeChangeNote());
     if (Ctl(DispField) >= 0) TkSetText(Ctl(DispField), std::to_string(v.displacement));
     std::string title = "Vexelor, sprsize:" + std::to_string(v.width);
     if (v.grid) title += ", grid:" + std::to_string(v.gridX) + "x" + std::to_string(v.gridY);
     title += " disp:" + std::to_string(v.displacement) + " zoom:" + std::to_string(v.zoom);
     TkSetTitle(title);
+}
+
+// Reads the bytes the view shows into the window and points the view at it.
+void ReadShownBytes(PaintView& v) {
+    const PaintedSpan span = PaintedPositions(v);
+    shownBytes.Fill(*viewerState.fileData, span.first, span.last, viewerState.fileSize);
+    static const uint8_t kNoByte = 0;  // a file is loaded even where no byte of it is shown
+    v.data = shownBytes.bytes.empty() ? &kNoByte : shownBytes.bytes.data();
+    v.dataFrom = shownBytes.from;
+    // A file shortened since its size was taken ends where the read ended.
+    const int64_t readTo = shownBytes.from + static_cast<int64_t>(shownBytes.bytes.size());
+    v.size = readTo < std::min(span.last, viewerState.fileSize) ? readTo : viewerState.fileSize;
 }
 
 }  // namespace
@@ -45,9 +71,14 @@ SnappedSelection SnapSelection(int32_t zoom) {
     return r;
 }
 
-int64_t Displacement() {
-    return static_cast<int64_t>(TkScrollPosition(Ctl(RowScroll))) * BytesPerRow() +
-           TkSpinValue(Ctl(OffsetSpin));
+int64_t Displacement() { return TkScrollPosition(Ctl(RowScroll)) * BytesPerRow() + TkSpinValue(Ctl(OffsetSpin)); }
+
+void FollowFileSize() {
+    if (!viewerState.fileData) return;
+    const int64_t now = viewerState.fileData->SizeNow();
+    if (now == viewerState.fileSize) return;
+    viewerState.fileSize = now;
+    SetRowRange(now);
 }
 
 PaintView ReadPaintView() {
@@ -55,8 +86,6 @@ PaintView ReadPaintView() {
     v.width = BytesPerRow();
     v.zoom = viewerState.zoom;
     v.displacement = Displacement();
-    v.data = viewerState.fileData;
-    v.size = viewerState.fileSize;
     v.invert = TkChecked(Ctl(InvertCheck));
     v.columns = TkChecked(Ctl(ColumnsCheck));
     v.align = TkChecked(Ctl(AlignCheck));
@@ -67,10 +96,12 @@ PaintView ReadPaintView() {
     v.cellShift = program->cellShift;
     v.hasSelection = program->hasSelection;
     if (v.hasSelection) v.selection = SnapSelection(v.zoom);
+    if (viewerState.fileData) ReadShownBytes(v);
     return v;
 }
 
 void Redraw() {
+    FollowFileSize();
     const PaintView view = ReadPaintView();
     CanvasImage& img = TkBeginDrawing();
     programPainter.Paint(img, view);

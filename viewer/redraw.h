@@ -17,5 +17,10 @@ SnappedSelection SnapSelection(int32_t zoom);
 // Byte position of the first byte shown: row position x width + offset.
 int64_t Displacement();
 
+// Takes the loaded file's size as it is now: where another program has
+// shortened or extended it, the row range follows and the picture shows
+// what the file holds now.
+void FollowFileSize();
+
 // Side of one cell's square: the zoom, but 7 at zoom 8 (a one-pixel gap).
 inline int32_t CellSize(int32_t zoom) { return zoom == 8 ? 7 : zoom; }

@@ -21,7 +21,7 @@ void EndViewer();
 int RunViewer(const ProgramDescription& description, int argc, char** argv);
 
 // The sprite width in bytes. WidthScroll holds it; there is no copy of it.
-inline int32_t BytesPerRow() { return TkScrollPosition(Ctl(WidthScroll)); }
+inline int32_t BytesPerRow() { return static_cast<int32_t>(TkScrollPosition(Ctl(WidthScroll))); }
 
 // The main window's controls and menu, built and dispatched from their rows
 // (window_table.cpp).
@@ -31,9 +31,13 @@ void BuildMenu();
 void DispatchControl(int id);
 void DispatchMenu(int id);
 
-// Loads the file whole as the viewer's data and resets the row scroll bar;
-// ends the program when the file exists but cannot be opened.
+// Opens the file as the viewer's data (its bytes are read where they lie,
+// when shown) and resets the row scroll bar; ends the program when the file
+// exists but cannot be opened.
 void OpenDataFile(const std::string& path);
+// The row scroll bar's range for a file of the size: 0 .. size, a page of
+// size / 481 rows; the position stays where it is, within the range.
+void SetRowRange(int64_t size);
 
 // Handlers.
 void OnWidthScroll();

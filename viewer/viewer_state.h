@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
+class FileData;
+
 struct ViewerState {
-    uint8_t* fileData;        // the loaded bytes, fileSize long; nullptr when none
-    int32_t fileSize;         // 0 when nothing is loaded
+    FileData* fileData;       // the loaded file, read where it lies; nullptr when none
+    int64_t fileSize;         // its size as the view last saw it; 0 when nothing is loaded
+    int64_t sizeAtLoad;       // its size when it was loaded: a change since is told to the user
     int32_t zoom;             // screen pixels per bit: 1, 2 or 8
     std::string currentPath;  // last path from the open dialog, a drop or the image save dialog
     int32_t selStartX, selStartY;  // canvas pixel where the selection drag began
@@ -83,3 +86,5 @@ int Ctl(GadgetId g);
 
 // Sets every field to its initial value, releasing nothing.
 void ResetViewerState();
+// Lets go of the loaded file: no data, size 0.
+void ReleaseFileData();

@@ -29,6 +29,19 @@ public:
 
     static ScrollWidget* Pressed() { return pressed_; }
 
+    // The layer's position after the widget moved to its value: as it is
+    // where the range is shown unscaled or the thumb is dragged; one step
+    // of the layer's own for an arrow or track click on a scaled range, so
+    // that an arrow moves by exactly one and the track by exactly the page.
+    int64_t LayerPosition(const ControlModel& m) const {
+        const int native = static_cast<int>(value());
+        if (TkNativeScroll(m).exact || pressed_ != this || part_ == kThumb) return TkScrollFromNative(m, native);
+        const int64_t step = part_ == kTrack ? m.page : 1;
+        return native < before_ ? m.position - step : native > before_ ? m.position + step : m.position;
+    }
+    // Where the widget stands now: the next step of a held click is told from it.
+    void Settled() { before_ = static_cast<int>(value()); }
+
     // Ends the press in progress as its release would: the bar's repeat
     // stops, a thumb drag reports its end, the wait goes free.
     static void EndPress() {
@@ -49,6 +62,8 @@ public:
                 const int part = PartUnderMouse();
                 if (part == kTrack && page == 0) return 1;  // a track click moves by the page: nothing
                 thumb_ = part == kThumb;
+                part_ = part;
+                before_ = static_cast<int>(value());
                 pressed_ = this;
                 TkHoldWait(true);
                 return Fl_Scrollbar::handle(event);
@@ -92,6 +107,8 @@ private:
     static ScrollWidget* pressed_;
     int id_;
     bool thumb_ = false;
+    int part_ = kArrow;
+    int before_ = 0;  // the widget's value before the step being reported
 };
 
 ScrollWidget* ScrollWidget::pressed_ = nullptr;
@@ -148,9 +165,12 @@ void OnControl(Fl_Widget* w, void* data) {
     const ControlModel& m = TkModel(id);
     switch (m.kind) {
         case KindHScroll:
-        case KindVScroll:
-            TkUserScrolled(id, static_cast<int>(static_cast<Fl_Scrollbar*>(w)->value()));
+        case KindVScroll: {
+            ScrollWidget* bar = static_cast<ScrollWidget*>(w);
+            TkUserScrolled(id, bar->LayerPosition(m));
+            bar->Settled();
             break;
+        }
         case KindCheckBox:
             TkUserToggled(id, static_cast<Fl_Check_Button*>(w)->value() != 0);
             break;
@@ -275,10 +295,12 @@ void FltkBackend::showControl(int id, const ControlModel& m) {
     switch (m.kind) {
         case KindHScroll:
         case KindVScroll: {
-            const int window = m.page > 1 ? m.page : 1;
-            const int total = m.maximum - m.minimum + 1;
-            c.scroll->page = m.page;
-            c.scroll->value(m.position, window, m.minimum, total > window ? total : window);
+            const NativeScroll n = TkNativeScroll(m);
+            const int window = n.page > 1 ? n.page : 1;
+            const int total = n.maximum - n.minimum + 1;
+            c.scroll->page = n.page;
+            c.scroll->value(n.position, window, n.minimum, total > window ? total : window);
+            c.scroll->Settled();
             break;
         }
         case KindCheckBox:

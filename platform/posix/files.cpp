@@ -87,12 +87,29 @@ bool WorkingFolder(std::string* folder) {
     return true;
 }
 
+// The bytes a disk holds: its end, as seeking there tells it (a block
+// device's own record gives 0); 0 when it cannot be opened. Opening a disk
+// to read has no side effects, unlike some character devices.
+int64_t EndOf(int fd) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<int64_t>(end);
+}
+
+int64_t BlockDeviceSize(const std::string& path) {
+    const int fd = open(SysPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return 0;
+    const int64_t size = EndOf(fd);
+    close(fd);
+    return size;
+}
+
 }  // namespace
 
 int64_t FileSize(const std::string& path) {
     struct stat st;
     if (path.empty() || stat(SysPath(path).c_str(), &st) != 0) return -1;
     if (S_ISDIR(st.st_mode)) return -2;
+    if (S_ISBLK(st.st_mode)) return BlockDeviceSize(path);
     return static_cast<int64_t>(st.st_size);
 }
 
@@ -142,23 +159,43 @@ void ReleaseBlock(uint8_t* block, int64_t size) {
 // opened file is checked once more.
 int OpenForReading(const std::string& path, int64_t* size) {
     struct stat st;
-    if (stat(SysPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return kNotAFile;
+    const auto bytesToRead = [](const struct stat& s) { return S_ISREG(s.st_mode) || S_ISBLK(s.st_mode); };
+    if (stat(SysPath(path).c_str(), &st) == 0 && !bytesToRead(st) && !S_ISDIR(st.st_mode)) return kNotAFile;
     int fd = open(SysPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!bytesToRead(st)) {
         close(fd);
         return kNotAFile;
     }
-    // Reads of a regular file behave alike either way; plain blocking reads
+    // Reads of a file or disk behave alike either way; plain blocking reads
     // are what ReadInto expects.
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    *size = static_cast<int64_t>(st.st_size);
+    *size = S_ISBLK(st.st_mode) ? EndOf(fd) : static_cast<int64_t>(st.st_size);
     return fd;
+}
+
+int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
+    int64_t done = 0;
+    while (done < count && position >= 0) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
+        const ssize_t n = pread(handle, into + done, chunk, static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t OpenFileSize(int handle) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return -1;
+    if (S_ISBLK(st.st_mode)) return EndOf(handle);
+    return static_cast<int64_t>(st.st_size);
 }
 
 int64_t ReadInto(int handle, uint8_t* block, int64_t size) {

@@ -180,13 +180,14 @@ void Win32Backend::showControl(int id, const ControlModel& m) {
         case KindVScroll: {
             // The system's span rule for a page is the layer's: the last
             // position is maximum - (page - 1).
+            const NativeScroll n = TkNativeScroll(m);
             SCROLLINFO si = {};
             si.cbSize = sizeof si;
             si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-            si.nMin = m.minimum;
-            si.nMax = m.maximum;
-            si.nPage = static_cast<UINT>(m.page > 0 ? m.page : 0);
-            si.nPos = m.position;
+            si.nMin = n.minimum;
+            si.nMax = n.maximum;
+            si.nPage = static_cast<UINT>(n.page > 0 ? n.page : 0);
+            si.nPos = n.position;
             SetScrollInfo(c.window, SB_CTL, &si, TRUE);
             break;
         }
@@ -238,7 +239,7 @@ void Win32Backend::scrolled(HWND bar, int code) {
     const int id = controlIdOf(bar);
     if (id < 0) return;
     const ControlModel& m = TkModel(id);
-    int position = m.position;
+    int64_t position = m.position;
     switch (code) {
         case SB_LINEUP: position = m.position - 1; break;
         case SB_LINEDOWN: position = m.position + 1; break;
@@ -253,7 +254,7 @@ void Win32Backend::scrolled(HWND bar, int code) {
             si.cbSize = sizeof si;
             si.fMask = SIF_TRACKPOS;
             GetScrollInfo(bar, SB_CTL, &si);
-            position = si.nTrackPos;
+            position = TkScrollFromNative(m, si.nTrackPos);
             break;
         }
         default:
@@ -266,7 +267,7 @@ void Win32Backend::scrolled(HWND bar, int code) {
         SCROLLINFO si = {};
         si.cbSize = sizeof si;
         si.fMask = SIF_POS;
-        si.nPos = TkModel(id).position;
+        si.nPos = TkNativeScroll(TkModel(id)).position;
         SetScrollInfo(bar, SB_CTL, &si, TRUE);
     }
     if (code == SB_THUMBPOSITION) TkUserEndedDrag(id);

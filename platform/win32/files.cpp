@@ -215,6 +215,14 @@ int OpenForReading(const std::string& path, int64_t* size) {
         CloseHandle(h);
         return -1;
     }
+    // Opened: from here on the view must not stand in the way of others, who
+    // may write, shorten, rename or delete the file while it is shown.
+    HANDLE shared = ReOpenFile(h, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               FILE_FLAG_RANDOM_ACCESS);
+    if (shared != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        h = shared;
+    }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
@@ -236,6 +244,32 @@ int64_t ReadInto(int handle, uint8_t* block, int64_t size) {
         done += got;
     }
     return done;
+}
+
+int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    if (h == INVALID_HANDLE_VALUE || position < 0) return 0;
+    int64_t done = 0;
+    while (done < count) {
+        // One request carries at most a DWORD's worth; the position goes in
+        // the request, so the handle's own position is left alone.
+        const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
+        const uint64_t at = static_cast<uint64_t>(position + done);
+        OVERLAPPED where = {};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD got = 0;
+        if (!ReadFile(h, into + done, chunk, &got, &where) || got == 0) break;  // ERROR_HANDLE_EOF past the end
+        done += got;
+    }
+    return done;
+}
+
+int64_t OpenFileSize(int handle) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    LARGE_INTEGER bytes;
+    if (h == INVALID_HANDLE_VALUE || !GetFileSizeEx(h, &bytes)) return -1;
+    return bytes.QuadPart;
 }
 
 void CloseFile(int handle) {

@@ -83,6 +83,21 @@ int64_t ReadInto(int handle, uint8_t* block, int64_t size) {
     return n;
 }
 
+int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
+    // An entry larger than the bytes it carries reads as zeros past them, as
+    // a file with a hole does.
+    const MemoryEntry& e = *OpenHandles().at(static_cast<size_t>(handle)).entry;
+    if (position < 0 || position >= e.size || count <= 0) return 0;
+    const int64_t n = std::min(count, e.size - position);
+    const int64_t held = static_cast<int64_t>(e.bytes.size());
+    const int64_t copied = std::clamp<int64_t>(held - position, 0, n);
+    if (copied > 0) std::memcpy(into, e.bytes.data() + position, static_cast<size_t>(copied));
+    std::memset(into + copied, 0, static_cast<size_t>(n - copied));
+    return n;
+}
+
+int64_t OpenFileSize(int handle) { return OpenHandles().at(static_cast<size_t>(handle)).entry->size; }
+
 void CloseFile(int) {}
 
 SafeWriter* BeginSafeWrite(const std::string& target, std::string* reason, Placement placement) {

@@ -1,5 +1,7 @@
 #include "tests/support/test_backend.h"
 
+#include "viewer/file_data.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -80,3 +82,10 @@ TestBackend& StartTestViewer(const ProgramDescription& description, const std::s
 }
 
 TestBackend& CurrentTestBackend() { return *current; }
+
+std::vector<uint8_t> LoadedBytes() {
+    if (!viewerState.fileData) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(viewerState.fileSize));
+    bytes.resize(static_cast<size_t>(viewerState.fileData->Read(0, bytes.data(), viewerState.fileSize)));
+    return bytes;
+}

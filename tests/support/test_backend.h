@@ -89,3 +89,7 @@ public:
 TestBackend& StartTestViewer(const ProgramDescription& description, const std::string& commandLineFile = "",
                              const std::function<void(TestBackend&)>& prepare = nullptr);
 TestBackend& CurrentTestBackend();
+
+// Every byte of the loaded file, read through the viewer's own access to it
+// (empty when none is loaded).
+std::vector<uint8_t> LoadedBytes();

@@ -104,11 +104,14 @@ TEST(ByteRange, LargeRangesComeOutWholeBothWays) {
 
 TEST(ByteRange, TypedCount) {
     struct Case {
-        const char* typed;
+        std::string typed;
         int written;  // -1: stops before the save dialog
     } cases[] = {
         {"$20", 32}, {"%101", 5}, {" 12abc", 12}, {"\t7", 7}, {"+3", 3},
-        {"-5", -1}, {"abc", -1}, {"0000", -1}, {"", -1}, {"$FFFFFFFF", -1},  // the low 32 bits: -1
+        {"-5", -1}, {"abc", -1}, {"0000", -1}, {"", -1},
+        // Counts past the file's end, however long, mean "to its end": never wrapped.
+        {"$FFFFFFFF", 100}, {"4294967297", 100}, {"18446744073709551617", 100},
+        {std::string(300, '9'), 100}, {"-4294967295", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -221,7 +221,12 @@ TEST_F(HandlersTest, DisplacementJumpDropsTheRemainder) {
         {1, 0, "0", 0, "0"},
         {1, 0, "", 0, "0"},
         {1, 1, "99999", 450, "451"},  // held in the scroll bar's span (0 .. 481 - 31)
-        {3, 0, "4294967295", 0, "0"},  // the low 32 bits: -1, then held at 0
+        // Past the end, however far: held at the last row, never wrapped.
+        {3, 0, "4294967295", 450, "1350"},
+        {3, 0, std::string(300, '9'), 450, "1350"},
+        {3, 0, "$FFFFFFFFFFFFFFFFFF", 450, "1350"},
+        {3, 0, "-4294967295", 0, "0"},
+        {3, 0, "-" + std::string(300, '9'), 0, "0"},
     };
     for (const Case& c : cases) {
         Scrolled(WidthScroll, c.width);

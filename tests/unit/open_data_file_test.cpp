@@ -11,9 +11,9 @@
 
 #include "app/full_viewer.h"
 #include "platform/files.h"
-#include "platform/read_in_pieces.h"
 #include "tests/support/canvas_check.h"
 #include "tests/support/test_backend.h"
+#include "viewer/redraw.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -62,54 +62,27 @@ TEST_F(OpenDataFileTest, RowScrollRangeFollowsTheSize) {
     }
 }
 
-// A file of several pieces: each pause between them shows how far the load
-// is and keeps the window answering; the bytes arrive whole.
-TEST_F(OpenDataFileTest, LargeFileShowsProgressBetweenPieces) {
-    const std::string path = dir + "/large.bin";
-    std::vector<uint8_t> bytes(static_cast<size_t>(kReadPiece * 2 + 1000));
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 >> 7);
-    WriteFile(path, bytes);
+// Nothing is read when a file opens, whatever its size: no pause, no
+// progress, no refusal; the row range is the same rule with 64-bit numbers.
+TEST_F(OpenDataFileTest, FilesOfAnySizeOpenAtOnce) {
     TestBackend& b = CurrentTestBackend();
     int pumps = 0;
     b.onBusyPump = [&] { return ++pumps > 0; };
-    b.titles.clear();
-    OpenDataFile(path);
-    EXPECT_EQ(pumps, 2);
-    EXPECT_EQ(b.titles, (std::vector<std::string>{"Vexelor, loading 49% (Esc stops)",
-                                                  "Vexelor, loading 99% (Esc stops)"}));
-    ASSERT_EQ(viewerState.fileSize, static_cast<int32_t>(bytes.size()));
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), viewerState.fileData));
-    EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), static_cast<int>(bytes.size()));
-}
-
-// Escape during the load, or the close box: the load stops, and the view is
-// left empty, as for a file that is not there (the width keeps its value).
-TEST_F(OpenDataFileTest, StoppedLoadLeavesTheViewEmpty) {
-    const std::string large = Sparse("large.bin", kReadPiece * 3);
-    for (bool closeBox : {false, true}) {
-        OpenDataFile(Fixture("small.bin", 5000));
-        TkSetScrollPosition(Ctl(WidthScroll), 8);
-        OnWidthScroll();
-        TestBackend& b = CurrentTestBackend();
-        int pumps = 0;
-        b.onBusyPump = [&] {
-            if (++pumps < 2) return true;
-            if (closeBox) TkUserClosed();
-            return closeBox;  // Escape answers stop
-        };
-        OpenDataFile(large);
-        EXPECT_EQ(pumps, 2);
-        EXPECT_EQ(viewerState.fileData, nullptr);
-        EXPECT_EQ(viewerState.fileSize, 0);
-        EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), 0);
-        EXPECT_EQ(TkScrollPage(Ctl(RowScroll)), 0);
-        EXPECT_EQ(TkScrollPosition(Ctl(WidthScroll)), 8);
-        EXPECT_EQ(TkMessagePending(), closeBox);  // the close request still reaches the loop
-        if (closeBox) {
-            EXPECT_EQ(TkWait(), MessageClose);
-        }
-        b.onBusyPump = nullptr;
+    for (int64_t size : {int64_t{INT32_MAX}, int64_t{1} << 31, (int64_t{1} << 32) + 7, int64_t{1} << 36}) {
+        b.titles.clear();
+        b.messageBoxes.clear();
+        OpenDataFile(Sparse("huge.bin", size));
+        EXPECT_TRUE(b.messageBoxes.empty()) << size;
+        EXPECT_TRUE(b.titles.empty()) << size;
+        ASSERT_NE(viewerState.fileData, nullptr) << size;
+        EXPECT_EQ(viewerState.fileSize, size);
+        EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), size);
+        EXPECT_EQ(TkScrollPage(Ctl(RowScroll)), size / 481);
+        TkSetScrollPosition(Ctl(RowScroll), INT64_MAX);
+        EXPECT_EQ(TkScrollPosition(Ctl(RowScroll)), size - (size / 481 - 1));
     }
+    EXPECT_EQ(pumps, 0);
+    b.onBusyPump = nullptr;
 }
 
 TEST_F(OpenDataFileTest, ReadsTheWholeFileAndResetsWidthAndRow) {
@@ -122,7 +95,7 @@ TEST_F(OpenDataFileTest, ReadsTheWholeFileAndResetsWidthAndRow) {
     TkSetScrollPosition(Ctl(RowScroll), 7);
     OpenDataFile(path);
     ASSERT_EQ(viewerState.fileSize, 5000);
-    EXPECT_EQ(std::vector<uint8_t>(viewerState.fileData, viewerState.fileData + 5000), bytes);
+    EXPECT_EQ(LoadedBytes(), bytes);
     EXPECT_EQ(TkScrollPosition(Ctl(WidthScroll)), 1);
     EXPECT_EQ(TkScrollPosition(Ctl(RowScroll)), 0);
     // The offset keeps the range of the last width change.
@@ -173,8 +146,7 @@ TEST_F(OpenDataFileTest, RelativePathsAreReadFromWhereTheCallWasMade) {
         ASSERT_TRUE(ChangeDirectory(dir + c.start));
         OpenDataFile(path);
         ASSERT_EQ(viewerState.fileSize, static_cast<int32_t>(c.bytes.size())) << c.start << " " << c.path;
-        EXPECT_EQ(std::vector<uint8_t>(viewerState.fileData, viewerState.fileData + viewerState.fileSize), c.bytes)
-            << c.path;
+        EXPECT_EQ(LoadedBytes(), c.bytes) << c.path;
         ChangeDirectory(dir + c.folder);
         const std::string expected = CurrentDirectory();  // as the system spells it
         ChangeDirectory(dir + c.start);
@@ -227,39 +199,30 @@ TEST_F(OpenDataFileTest, FolderOrUnreadableFileEndsTheProgram) {
     }
 }
 
-TEST_F(OpenDataFileTest, FilesOfTwoGibibytesAreRefusedWithAMessage) {
-    OpenDataFile(Fixture("small.bin", 100));
-    for (int64_t size : {int64_t{1} << 31, (int64_t{1} << 32) + 100}) {  // the second wraps to 100
-        CurrentTestBackend().messageBoxes.clear();
-        OpenDataFile(Sparse("huge.bin", size));
-        ASSERT_EQ(CurrentTestBackend().messageBoxes.size(), 1u) << size;
-        EXPECT_EQ(CurrentTestBackend().messageBoxes[0].second,
-                  "The file is too large: files of 2 GiB and more cannot be shown.");
-        EXPECT_EQ(viewerState.fileData, nullptr);
-        EXPECT_EQ(viewerState.fileSize, 0);
-        EXPECT_EQ(TkScrollMaximum(Ctl(RowScroll)), 0);
-    }
-}
-
 #if !defined(__SANITIZE_ADDRESS__)
-// In a child process whose address space is too small for the file: the
-// load reports it and leaves the viewer without data; 0 when all went so.
-void LoadWithLittleMemory(const std::string& path) {
+// In a child process whose address space is far smaller than the file: the
+// file opens and is painted all the same, from its start and from its end,
+// since nothing of it is held but the bytes on the canvas; 0 when so.
+void ShowWithLittleMemory(const std::string& path, int64_t size) {
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = 512u << 20;
     setrlimit(RLIMIT_AS, &limit);
     OpenDataFile(path);
-    const auto& boxes = CurrentTestBackend().messageBoxes;
-    const bool reported = boxes.size() == 1 && boxes[0].second == "The file is too large for the memory available.";
-    std::_Exit(reported && viewerState.fileData == nullptr && viewerState.fileSize == 0 ? 0 : 3);
+    Redraw();
+    TkSetScrollPosition(Ctl(RowScroll), INT64_MAX);
+    Redraw();
+    const bool shown = CurrentTestBackend().messageBoxes.empty() && viewerState.fileSize == size &&
+                       Displacement() == size - (size / 481 - 1);
+    std::_Exit(shown ? 0 : 3);
 }
 
-TEST_F(OpenDataFileTest, NoMemoryForTheBlockIsReportedAndTheProgramGoesOn) {
+TEST_F(OpenDataFileTest, AFileLargerThanTheMemoryOpensAndShows) {
 #ifdef _WIN32
-    GTEST_SKIP() << "no per-process address-space limit on Windows: see the Windows files tests";
+    GTEST_SKIP() << "no per-process address-space limit on Windows";
 #endif
-    const std::string path = Sparse("large.bin", int64_t{1} << 30);
-    EXPECT_EXIT(LoadWithLittleMemory(path), ::testing::ExitedWithCode(0), "");
+    const int64_t size = int64_t{1} << 36;
+    const std::string path = Sparse("large.bin", size);
+    EXPECT_EXIT(ShowWithLittleMemory(path, size), ::testing::ExitedWithCode(0), "");
 }
 #endif
 

@@ -1,6 +1,8 @@
 // Reading numbers out of typed text.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <climits>
 #include <cstdint>
 
@@ -96,6 +98,32 @@ TEST(ParseNumber, CallersTakeTheLowThirtyTwoBitsAsSigned) {
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseNumber32(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Positions and counts: the same reading, held at the 64-bit ends instead
+// of wrapping, however many digits there are.
+TEST(ParseNumber, PositionsAreHeldAtTheSixtyFourBitEnds) {
+    struct Case {
+        std::string text;
+        int64_t value;
+    } cases[] = {
+        {"1000", 1000},
+        {" -20x", -20},
+        {"4294967297", 4294967297},
+        {"$1000000000", int64_t{1} << 36},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"18446744073709551617", INT64_MAX},
+        {"$FFFFFFFFFFFFFFFFF", INT64_MAX},
+        {"%" + std::string(65, '1'), INT64_MAX},
+        {std::string(300, '9'), INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", INT64_MIN},
+        {"-" + std::string(300, '9'), INT64_MIN},
+        {"", 0},
+        {"-", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseNumberHeld(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace
