@@ -1,5 +1,5 @@
-// Each repaint case against the cost of clearing the canvas once, and loading a
-// large file against reading it into memory that is already touched.
+// Each repaint case against the cost of clearing the canvas once, at the
+// start of a file and past 60 GiB into one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <time.h>
@@ -176,31 +176,50 @@ const bool kGridSweepRegistered = [] {
     return true;
 }();
 
-// Reading a file into a block that is already faulted in: the floor.
-void BM_ReadIntoTouchedBuffer(benchmark::State& state) {
-    const size_t size = static_cast<size_t>(state.range(0)) << 20;
-    const std::string path = TempPath("large.bin");
-    WriteRandom(path, size);
-    std::vector<uint8_t> buffer(size, 1);
-    for (auto _ : state) {
-        int fd = open(path.c_str(), O_RDONLY);
-        ReadInto(fd, buffer.data(), static_cast<int64_t>(size));
-        close(fd);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-}
-BENCHMARK(BM_ReadIntoTouchedBuffer)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A file of 64 GiB, a hole but for a random megabyte past 60 GiB, where
+// the far cases are painted: the repaint reads only what it shows, so a
+// position far into a file costs what one at its start costs.
+constexpr int64_t kFarSize = int64_t{64} << 30;
+constexpr int64_t kFarAt = int64_t{62} << 30;
 
-void BM_OpenDataFile(benchmark::State& state) {
-    const size_t size = static_cast<size_t>(state.range(0)) << 20;
-    const std::string path = TempPath("large.bin");
-    if (FileSize(path) != static_cast<int64_t>(size)) WriteRandom(path, size);
-    StartTestViewer(fullViewer);
-    for (auto _ : state) OpenDataFile(path);
-    EndViewer();
-    std::remove(path.c_str());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+const std::string& FarFile() {
+    static const std::string path = [] {
+        std::string p = TempPath("far.bin");
+        WriteRandom(p, 1 << 20);
+        std::vector<uint8_t> bytes(1 << 20);
+        FILE* f = std::fopen(p.c_str(), "rb");
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+        f = std::fopen(p.c_str(), "r+b");
+        fseeko(f, static_cast<off_t>(kFarAt), SEEK_SET);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        truncate(p.c_str(), static_cast<off_t>(kFarSize));
+        return p;
+    }();
+    return path;
 }
-BENCHMARK(BM_OpenDataFile)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RepaintFar(benchmark::State& state, const RepaintCase* c) {
+    SetUpRepaint(*c);
+    OpenDataFile(FarFile());
+    TkSetScrollPosition(Ctl(WidthScroll), c->width);
+    TkSetScrollPosition(Ctl(RowScroll), kFarAt / c->width);
+    const double memset = MemsetMicros();
+    const double start = ThreadMicros();
+    for (auto _ : state) {
+        Redraw();
+        benchmark::ClobberMemory();
+    }
+    state.counters["memsets"] = (ThreadMicros() - start) / static_cast<double>(state.iterations()) / memset;
+    EndViewer();
+}
+
+const bool kFarRegistered = [] {
+    for (const RepaintCase& c : kRepaintCases)
+        benchmark::RegisterBenchmark((std::string("BM_RepaintPast60GiB/") + c.name).c_str(), BM_RepaintFar, &c)
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 }  // namespace

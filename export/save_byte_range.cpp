@@ -94,7 +94,9 @@ void SaveByteRange() {
     // Told before the dialog: the range is fixed once the count is typed
     // (the dialog is modal), and the user should not pick a file, perhaps
     // agree to replace it, only to learn that there is nothing to write.
-    FollowFileSize();
+    // The file as it is now: where another program has changed its size,
+    // the view shows that first, and the range is cut to what it holds.
+    if (FollowFileSize()) Redraw();
     const int64_t start = Displacement();
     const LoadedPart part = PartInData(start, count);
     if (part.to <= part.from) {
@@ -116,7 +118,7 @@ void SaveByteRange() {
     } else if (written < part.to - part.from) {
         // Another program shortened the file while it was being saved: what
         // it still had is saved, and the user is told the rest is missing.
-        FollowFileSize();
+        if (FollowFileSize()) Redraw();
         TkMessageBox("save binary", "The file changed size while it was saved: " + binPath + " holds " +
                                         std::to_string(written) + " of the " + std::to_string(part.to - part.from) +
                                         " bytes.");

@@ -25,10 +25,6 @@ std::string CurrentDirectory();
 // cannot be told).
 std::string AbsolutePath(const std::string& path);
 
-// A zero-filled block of the size, or nullptr (also for sizes of 0 or less).
-uint8_t* AllocateZeroedBlock(int64_t size);
-void ReleaseBlock(uint8_t* block, int64_t size);
-
 // What OpenForReading gives for an entry that is there but is no file of
 // bytes: a pipe, a socket, a device. Such an entry is never waited on and
 // never read; the handle is not open.

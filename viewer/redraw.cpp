@@ -73,12 +73,13 @@ SnappedSelection SnapSelection(int32_t zoom) {
 
 int64_t Displacement() { return TkScrollPosition(Ctl(RowScroll)) * BytesPerRow() + TkSpinValue(Ctl(OffsetSpin)); }
 
-void FollowFileSize() {
-    if (!viewerState.fileData) return;
+bool FollowFileSize() {
+    if (!viewerState.fileData) return false;
     const int64_t now = viewerState.fileData->SizeNow();
-    if (now == viewerState.fileSize) return;
+    if (now == viewerState.fileSize) return false;
     viewerState.fileSize = now;
     SetRowRange(now);
+    return true;
 }
 
 PaintView ReadPaintView() {

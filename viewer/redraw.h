@@ -19,8 +19,8 @@ int64_t Displacement();
 
 // Takes the loaded file's size as it is now: where another program has
 // shortened or extended it, the row range follows and the picture shows
-// what the file holds now.
-void FollowFileSize();
+// what the file holds now. True when the size has changed.
+bool FollowFileSize();
 
 // Side of one cell's square: the zoom, but 7 at zoom 8 (a one-pixel gap).
 inline int32_t CellSize(int32_t zoom) { return zoom == 8 ? 7 : zoom; }

@@ -136,22 +136,6 @@ std::string AbsolutePath(const std::string& path) {
     return folder + path;
 }
 
-// Blocks come straight from the kernel: already zero, and with transparent
-// huge pages a large file is faulted in far fewer steps.
-uint8_t* AllocateZeroedBlock(int64_t size) {
-    if (size <= 0) return nullptr;
-    void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (size >= (2 << 20)) madvise(p, static_cast<size_t>(size), MADV_HUGEPAGE);
-#endif
-    return static_cast<uint8_t*>(p);
-}
-
-void ReleaseBlock(uint8_t* block, int64_t size) {
-    if (block && size > 0) munmap(block, static_cast<size_t>(size));
-}
-
 // Only regular files are opened and read. A pipe, socket or device is
 // recognised before the open, so that opening it neither waits for a writer
 // nor has a device's side effects; and since the path may be exchanged

@@ -78,14 +78,13 @@ void StartFuzzedView(FuzzedDataProvider& in, FuzzedView& view, bool fullOnly, si
     viewerState.selEndX = view.corners[2], viewerState.selEndY = view.corners[3];
 
     view.data = FileBytes(in.ConsumeRemainingBytes<uint8_t>(), length);
-    viewerState.fileData = view.data.empty() ? nullptr : view.data.data();
-    viewerState.fileSize = static_cast<int32_t>(view.data.size());
+    const int64_t size = static_cast<int64_t>(view.data.size());
+    viewerState.fileData = view.data.empty() ? nullptr : FileData::OfBytes(view.data.data(), size);
+    viewerState.fileSize = viewerState.sizeAtLoad = size;
 }
 
 void EndFuzzedView() {
-    viewerState.fileData = nullptr;  // the fuzzer's, not a block of the files layer
-    viewerState.fileSize = 0;
-    EndViewer();
+    EndViewer();  // the bytes stay the fuzzer's
 }
 
 std::string Describe(const FuzzedView& view) {

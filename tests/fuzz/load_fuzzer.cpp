@@ -1,10 +1,10 @@
 // Loading a file against the loader's size rules, through OpenDataFile and a
-// files layer in memory, over fuzzed sizes, kinds of entry and memory at
-// hand: a file of 2 GiB or more, or one the memory cannot hold, is refused
-// with its message and shows nothing; a pipe or device loads as an empty
+// files layer in memory, over fuzzed sizes and kinds of entry: a file of any
+// size opens without a message (its bytes are read where they lie, so no
+// memory of its size is ever asked for); a pipe or device loads as an empty
 // file; an entry that cannot be opened ends the program with code 1; any
-// other file is shown whole, its missing bytes as 0. Every load leaves the
-// row scroll bar at 0 with a range of the size loaded.
+// other file reads back as it is. Every load leaves the row scroll bar at 0
+// with a range of the size loaded.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "platform/toolkit.h"
 #include "tests/fuzz/memory_files.h"
 #include "tests/support/test_backend.h"
+#include "viewer/file_data.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -37,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (kind < 4) e.kind = static_cast<MemoryEntry::Kind>(kind);
     const int64_t sizes[] = {0, 1, 481, 4096, int64_t{INT32_MAX}, int64_t{INT32_MAX} + 1, int64_t{1} << 40};
     e.size = in.ConsumeBool() ? sizes[in.ConsumeIntegralInRange(0, 6)] : in.ConsumeIntegralInRange<int64_t>(0, 70000);
+    // Once the memory at hand; still taken from the input, so that the seeds keep their meaning.
     const int64_t largest = in.ConsumeIntegralInRange<int64_t>(0, 1 << 16);
     e.bytes = in.ConsumeBytes<uint8_t>(static_cast<size_t>(std::min<int64_t>(e.size, 1 << 16)));
     if (kind < 4) Files().entries["/data/file.bin"] = e;
-    Files().largestBlock = largest;
 
     StartTestViewer(fullViewer);
     TkSetScrollPosition(Ctl(WidthScroll), in.ConsumeIntegralInRange(1, 257));
@@ -59,10 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const bool file = kind == MemoryEntry::kFile;
     std::string message;
     if (there && !opens) message = "Couldn't open the file!";
-    else if (file && e.size > INT32_MAX) message = "The file is too large: files of 2 GiB and more cannot be shown.";
-    else if (file && e.size > largest && e.size > 0) message = "The file is too large for the memory available.";
-    const bool loaded = file && message.empty() && e.size > 0;
-    const bool widthReset = kind == MemoryEntry::kNotAFile || (file && message.empty());
+    const bool loaded = file && e.size > 0;
+    const bool widthReset = kind == MemoryEntry::kNotAFile || file;
 
     const std::vector<std::pair<std::string, std::string>>& boxes = CurrentTestBackend().messageBoxes;
     const std::string shown = boxes.empty() ? "" : boxes.back().second;
@@ -71,9 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (!ended) {
         if ((viewerState.fileData != nullptr) != loaded) Differs("data held or not", kind, e.size, largest);
         if (viewerState.fileSize != (loaded ? e.size : 0)) Differs("the size held", kind, e.size, largest);
-        for (int64_t i = 0; loaded && i < e.size; ++i) {
-            const uint8_t want = i < static_cast<int64_t>(e.bytes.size()) ? e.bytes[static_cast<size_t>(i)] : 0;
-            if (viewerState.fileData[i] != want) Differs("byte " + std::to_string(i), kind, e.size, largest);
+        if (loaded) {
+            // The bytes it carries, then a stretch of the hole after them, and its last byte.
+            const int64_t head = std::min<int64_t>(e.size, static_cast<int64_t>(e.bytes.size()) + 64);
+            std::vector<uint8_t> got(static_cast<size_t>(head) + 1, 0x5A);
+            if (viewerState.fileData->Read(0, got.data(), head) != head) Differs("the bytes read", kind, e.size, largest);
+            for (int64_t i = 0; i < head; ++i) {
+                const uint8_t want = i < static_cast<int64_t>(e.bytes.size()) ? e.bytes[static_cast<size_t>(i)] : 0;
+                if (got[static_cast<size_t>(i)] != want) Differs("byte " + std::to_string(i), kind, e.size, largest);
+            }
+            if (viewerState.fileData->Read(e.size - 1, got.data(), 2) != 1) Differs("the end", kind, e.size, largest);
         }
         if (TkScrollPosition(Ctl(WidthScroll)) != (widthReset ? 1 : widthBefore)) Differs("the width", kind, e.size, largest);
         const int row = Ctl(RowScroll);

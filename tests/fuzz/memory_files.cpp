@@ -58,13 +58,6 @@ std::string AbsolutePath(const std::string& path) {
     return path.empty() || path[0] == '/' ? path : "/" + path;
 }
 
-uint8_t* AllocateZeroedBlock(int64_t size) {
-    if (size <= 0 || size > Files().largestBlock) return nullptr;
-    return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
-}
-
-void ReleaseBlock(uint8_t* block, int64_t) { std::free(block); }
-
 int OpenForReading(const std::string& path, int64_t* size) {
     const MemoryEntry* e = Find(path);
     if (!e || e->kind == MemoryEntry::kFolder || e->kind == MemoryEntry::kUnopenable) return -1;

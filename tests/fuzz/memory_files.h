@@ -17,7 +17,6 @@ struct MemoryEntry {
 
 struct MemoryFiles {
     std::map<std::string, MemoryEntry> entries;  // by absolute path
-    int64_t largestBlock = INT64_MAX;            // blocks larger than this cannot be had
     int commits = 0;                             // safe writes committed
 };
 

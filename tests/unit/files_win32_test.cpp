@@ -123,7 +123,7 @@ TEST_F(WinFiles, NamesInAnyScriptLoadAndExport) {
 
     ChangeDirectory(home);
     EXPECT_EQ(Load(data), "went on, size 5000");
-    EXPECT_EQ(Bytes(viewerState.fileData, viewerState.fileData + viewerState.fileSize), bytes);
+    EXPECT_EQ(LoadedBytes(), bytes);
     EXPECT_EQ(CurrentDirectory(), folder);  // the folder part, named in UTF-8 inside
     viewerState.currentPath = data;
     Redraw();
@@ -313,24 +313,43 @@ TEST_F(WinFiles, DevicesAndPipesLoadAsEmptyWithoutWaiting) {
     EXPECT_EQ(Load(In("missing.bin")), "went on, size 0");
 }
 
-TEST_F(WinFiles, ZeroedBlocksAndLargeReads) {
-    EXPECT_EQ(AllocateZeroedBlock(0), nullptr);
-    EXPECT_EQ(AllocateZeroedBlock(-5), nullptr);
-    EXPECT_EQ(AllocateZeroedBlock(int64_t{1} << 52), nullptr);  // more than any address space
-    uint8_t* block = AllocateZeroedBlock(1 << 20);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::count(block, block + (1 << 20), 0), 1 << 20);
-    ReleaseBlock(block, 1 << 20);
-    // A large block released and handed out again comes back zero-filled,
-    // also when the next one is a little smaller or larger.
-    for (int64_t size : {int64_t{64} << 20, int64_t{40} << 20, int64_t{64} << 20, int64_t{100} << 20}) {
-        uint8_t* big = AllocateZeroedBlock(size);
-        ASSERT_NE(big, nullptr) << size;
-        EXPECT_EQ(std::count(big, big + size, 0), size) << size;
-        std::fill(big, big + size, 0xFF);
-        ReleaseBlock(big, size);
-    }
+// Reads by position leave the handle's own position alone and end where the
+// file ends now; while the viewer holds the file open, other programs may
+// still shorten, extend and replace it (a file read, not mapped, can be cut
+// short on Windows too), and the size read from the handle follows them.
+TEST_F(WinFiles, ReadsByPositionFollowTheFileAsOthersChangeIt) {
+    const std::string path = In("changing.bin");
+    Put(path, Counting(1000));
+    int64_t size = 0;
+    const int handle = OpenForReading(path, &size);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(size, 1000);
+    Bytes into(600, 0xEE);
+    EXPECT_EQ(ReadAt(handle, 700, into.data(), 600), 300);
+    EXPECT_EQ(Bytes(into.begin(), into.begin() + 300), Bytes(Counting(1000).begin() + 700, Counting(1000).end()));
+    EXPECT_EQ(ReadAt(handle, 1000, into.data(), 10), 0);
+    EXPECT_EQ(ReadAt(handle, int64_t{1} << 40, into.data(), 10), 0);
 
+    HANDLE other = CreateFileW(W(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE) << "the viewer keeps others from writing the file";
+    for (int64_t length : {int64_t{100}, int64_t{5} << 32, int64_t{2000}}) {
+        LARGE_INTEGER end;
+        end.QuadPart = length;
+        ASSERT_TRUE(SetFilePointerEx(other, end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(other)) << length;
+        EXPECT_EQ(OpenFileSize(handle), length);
+        EXPECT_EQ(ReadAt(handle, 50, into.data(), 600), std::min<int64_t>(600, length - 50)) << length;
+    }
+    CloseHandle(other);
+    // Replaced under its name: the viewer goes on reading the file it opened.
+    Put(In("new.bin"), Counting(10));
+    EXPECT_TRUE(MoveFileExW(W(In("new.bin")).c_str(), W(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(OpenFileSize(handle), 2000);
+    CloseFile(handle);
+}
+
+TEST_F(WinFiles, LargeReads) {
     // Short reads leave the rest of the block as it was.
     Put(In("short.bin"), Counting(1000));
     int64_t size = 0;

@@ -1,6 +1,10 @@
 // The toolkit layer's rules, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "platform/backend.h"
 #include "platform/drop_text.h"
 #include "tests/support/test_backend.h"
@@ -39,6 +43,61 @@ TEST_F(ToolkitTest, ScrollPositionStaysInSpan) {
         TkSetScrollPage(1, c.page);
         TkSetScrollPosition(1, c.set);
         EXPECT_EQ(TkScrollPosition(1), c.expected) << c.minimum << ".." << c.maximum << " page " << c.page;
+    }
+}
+
+// The row scroll bar of files of every size, shown on a 32-bit native
+// control: unscaled below 2^31 - 1 positions, scaled above with both ends
+// reachable by the thumb, a step from either end always moving the native
+// thumb, and the layer's own steps exact.
+TEST_F(ToolkitTest, SixtyFourBitRangesOnANativeControl) {
+    struct Case {
+        int64_t size;
+        bool exact;
+    } cases[] = {{0, true},       {1, true},  {481, true},           {int64_t{INT32_MAX} - 1, true},
+                 {INT32_MAX, false}, {int64_t{1} << 31, false}, {(int64_t{1} << 32) + 7, false},
+                 {int64_t{1} << 36, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TkCreateControl(1, KindVScroll, 0, 0, 10, 10, nullptr);
+        TkSetScrollMaximum(1, c.size);
+        TkSetScrollPage(1, c.size / 481);
+        const int64_t upper = c.size - std::max<int64_t>(c.size / 481 - 1, 0);
+        const ControlModel& m = TkModel(1);
+        NativeScroll n = TkNativeScroll(m);
+        ASSERT_EQ(n.exact, c.exact);
+        if (c.exact) {
+            TkSetScrollPosition(1, upper);
+            n = TkNativeScroll(m);
+            EXPECT_EQ(n.maximum, c.size);
+            EXPECT_EQ(n.page, c.size / 481);
+            EXPECT_EQ(n.position, upper);
+            EXPECT_EQ(TkScrollFromNative(m, n.position), upper);
+            continue;
+        }
+        // The native span rule gives the thumb the positions 0 .. span.
+        EXPECT_EQ(n.maximum - (n.page - 1), kNativeScrollSpan);
+        EXPECT_GE(n.page, 1);
+        EXPECT_EQ(TkScrollFromNative(m, 0), 0);
+        EXPECT_EQ(TkScrollFromNative(m, kNativeScrollSpan), upper);
+        EXPECT_EQ(TkScrollFromNative(m, kNativeScrollSpan + 5), upper);
+        EXPECT_EQ(TkScrollFromNative(m, -5), 0);
+        for (int64_t at : {int64_t{0}, int64_t{1}, upper / 2, upper - 1, upper}) {
+            TkSetScrollPosition(1, at);
+            const int native = TkNativeScroll(m).position;
+            EXPECT_EQ(native == 0, at == 0) << at;
+            EXPECT_EQ(native == kNativeScrollSpan, at == upper) << at;
+            // The thumb put back where the layer stands lands within one native step.
+            EXPECT_LE(std::abs(TkScrollFromNative(m, native) - at), upper / kNativeScrollSpan + 1) << at;
+        }
+        // Steps of the user are the layer's own: exactly one row, one page.
+        TkSetScrollPosition(1, upper / 2);
+        TkUserScrolled(1, upper / 2 + 1);
+        EXPECT_EQ(TkScrollPosition(1), upper / 2 + 1);
+        TkUserScrolled(1, upper / 2 + 1 - c.size / 481);
+        EXPECT_EQ(TkScrollPosition(1), upper / 2 + 1 - c.size / 481);
+        TkUserScrolled(1, INT64_MAX);
+        EXPECT_EQ(TkScrollPosition(1), upper);
     }
 }
 
