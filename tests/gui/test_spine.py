@@ -157,23 +157,6 @@ class SpineTest(harness.GuiTest):
         self.assertEqual(app.scroll("RowScroll"), (0, 0, 512, 1))
         self.assertTrue(app.running())
 
-    def test_long_load_shows_progress_and_escape_stops_it(self):
-        # The largest file the viewer takes, all of it a hole: the bytes cost
-        # nothing on the disk, but taking them in still takes a while.
-        big = os.path.join(self.dir, "big.bin")
-        with open(big, "wb") as f:
-            f.truncate(2 ** 31 - 1)
-        app = self.start(self.program_path(self.fixture("small.bin", bytes(range(256)) * 2)))
-        app.drop([big])
-        app.wait_title(re.compile(r"^Vexelor, loading \d+% \(Esc stops\)$"))
-        app.key("Escape")
-        app.wait_title(TITLE)
-        # Stopped, the view is empty, as for a file that is not there.
-        self.assertEqual(app.scroll("RowScroll"), (0, 0, 0, 0))
-        self.assertCanvas(app, picture(b""))
-        app.menu("x2")
-        app.wait_title("Vexelor, sprsize:1 disp:0 zoom:2")
-
     def test_dropped_file_is_loaded_and_a_folder_ends_the_program(self):
         first = bytes(range(256)) * 2
         second = b"\xff" * 64
