@@ -82,14 +82,16 @@ class LargeFilesTest(harness.GuiTest):
         app.drop([path])
         app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,%d,%d" % (SIZE, PAGE))
         h = app.place("RowScroll")[3]
-        # The thumb, just below the upper arrow, dragged past the bottom: the last row.
+        # The thumb, just below the upper arrow, dragged past the bottom: the
+        # last row. (Past a bar's end by more than twice its width, Windows
+        # takes the thumb back to where the drag began.)
         app.drag([app.point_in_control("RowScroll", dy=20), app.point_in_control("RowScroll", dy=h // 2),
-                  app.point_in_control("RowScroll", dy=h + 60)])
+                  app.point_in_control("RowScroll", dy=h + 10)])
         harness.wait_until(lambda: self.row_scroll(app)[0] == UPPER, what="the thumb at the end")
         self.assertShows(app, path, UPPER, 1)
         # And back past the top: the first row.
         app.drag([app.point_in_control("RowScroll", dy=h - 19), app.point_in_control("RowScroll", dy=h // 2),
-                  app.point_in_control("RowScroll", dy=-60)])
+                  app.point_in_control("RowScroll", dy=-10)])
         app.wait_title("Vexelor, sprsize:1 disp:0 zoom:1")
         # The lower arrow moves one row, the track below the thumb one page.
         app.click_control("RowScroll", dy=h - 5)
