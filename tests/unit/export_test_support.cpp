@@ -68,6 +68,7 @@ WorkFolder::WorkFolder() {
 }
 
 WorkFolder::~WorkFolder() {
+    ReleaseFileData();  // on Windows a folder goes only once no file in it is open
     if (chdir(previous.c_str()) != 0) std::perror("back to the previous folder");
     RemoveTree(path);
 }

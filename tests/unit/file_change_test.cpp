@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +40,18 @@ std::unique_ptr<CanvasImage> Reference() {
 
 // Writes the bytes at the position of an existing file, as another program would.
 void WriteAt(const std::string& path, int64_t position, const std::vector<uint8_t>& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.is_open());
+    f.seekp(static_cast<std::streamoff>(position));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(f.good());
+}
+
+// Gives the file the size, as another program would: a hole where it grows.
+void Resize(const std::string& path, int64_t size) {
     FILE* f = std::fopen(path.c_str(), "r+b");
     ASSERT_TRUE(f);
-    ASSERT_EQ(fseeko(f, static_cast<off_t>(position), SEEK_SET), 0);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(ftruncate(fileno(f), size), 0);
     std::fclose(f);
 }
 
@@ -81,7 +90,7 @@ TEST_F(FileChangeTest, ARepaintShowsTheFileAsItIsNow) {
     } steps[] = {{"shortened", 150}, {"shortened to nothing", 0}, {"extended", 9000}, {"back to its size", 4000}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        std::filesystem::resize_file(path, static_cast<uintmax_t>(s.size));
+        Resize(path, s.size);
         if (s.size > 4000) WriteAt(path, 8000, Counting(1000, 5));
         Redraw();
         EXPECT_EQ(viewerState.fileSize, s.size);
@@ -105,7 +114,7 @@ TEST_F(FileChangeTest, TheCompactViewerTellsAChangeOnce) {
     WriteFile(path, Counting(4000));
     TestBackend& b = StartTestViewer(compactViewer);
     OpenDataFile(path);
-    std::filesystem::resize_file(path, 1000);
+    Resize(path, 1000);
     for (int i = 0; i < 3; ++i) TkUserMenu(MenuZoom2);
     TkUserMenu(MenuQuit);
     RunEventLoop();
@@ -122,7 +131,7 @@ TEST_F(FileChangeTest, SaveBinaryWritesOnlyBytesThatExist) {
     OpenDataFile(path);
     TkSetScrollPosition(Ctl(RowScroll), 100);
     Redraw();
-    std::filesystem::resize_file(path, 300);
+    Resize(path, 300);
     const std::string out = dir + kPathSeparator + "cut.bin";
     b.inputAnswers.push_back("1000");
     b.saveAnswers.push_back({out, 1});
@@ -130,7 +139,7 @@ TEST_F(FileChangeTest, SaveBinaryWritesOnlyBytesThatExist) {
     EXPECT_EQ(ReadFileBytes(out), std::vector<uint8_t>(data.begin() + 100, data.begin() + 300));
     // Shortened below the first byte shown: the row range follows the file
     // (the view, repainted, now starts at its end) and nothing is written.
-    std::filesystem::resize_file(path, 50);
+    Resize(path, 50);
     b.inputAnswers.push_back("1000");
     b.saveAnswers.push_back({dir + kPathSeparator + "none.bin", 1});
     SaveByteRange();
@@ -150,7 +159,7 @@ TEST_F(FileChangeTest, SixtyFourGibibytesAreShownAndCutAnywhere) {
         ASSERT_TRUE(f);
         std::fclose(f);
     }
-    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    Resize(path, size);
     const std::vector<uint8_t> known = Counting(100, 13);
     for (int64_t at : {int64_t{1000}, size / 2, size - 100}) WriteAt(path, at, known);
     TestBackend& b = StartTestViewer(fullViewer);

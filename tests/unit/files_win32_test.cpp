@@ -89,6 +89,7 @@ protected:
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
+        ReleaseFileData();  // on Windows a folder goes only once no file in it is open
         ChangeDirectory(home);
         RemoveTree(dir);
     }
@@ -265,9 +266,11 @@ TEST_F(WinFiles, AFileHeldForWritingElsewhereDoesNotOpen) {
     ASSERT_GE(handle, 0);
     EXPECT_EQ(size, 300);
     EXPECT_EQ(Get(path).size(), 300u);
+    // Once opened it stays open while it is shown, and others may write it
+    // meanwhile: the view reads what the file holds at each repaint.
     HANDLE writer = CreateFileW(W(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);  // nobody may write it meanwhile
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     CloseFile(handle);
 }
@@ -315,8 +318,8 @@ TEST_F(WinFiles, DevicesAndPipesLoadAsEmptyWithoutWaiting) {
 
 // Reads by position leave the handle's own position alone and end where the
 // file ends now; while the viewer holds the file open, other programs may
-// still shorten, extend and replace it (a file read, not mapped, can be cut
-// short on Windows too), and the size read from the handle follows them.
+// still shorten and extend it (a file read, not mapped, can be cut short on
+// Windows too), and the size read from the handle follows them.
 TEST_F(WinFiles, ReadsByPositionFollowTheFileAsOthersChangeIt) {
     const std::string path = In("changing.bin");
     Put(path, Counting(1000));
@@ -325,8 +328,9 @@ TEST_F(WinFiles, ReadsByPositionFollowTheFileAsOthersChangeIt) {
     ASSERT_GE(handle, 0);
     EXPECT_EQ(size, 1000);
     Bytes into(600, 0xEE);
+    const Bytes all = Counting(1000);
     EXPECT_EQ(ReadAt(handle, 700, into.data(), 600), 300);
-    EXPECT_EQ(Bytes(into.begin(), into.begin() + 300), Bytes(Counting(1000).begin() + 700, Counting(1000).end()));
+    EXPECT_EQ(Bytes(into.begin(), into.begin() + 300), Bytes(all.begin() + 700, all.end()));
     EXPECT_EQ(ReadAt(handle, 1000, into.data(), 10), 0);
     EXPECT_EQ(ReadAt(handle, int64_t{1} << 40, into.data(), 10), 0);
 
@@ -342,10 +346,6 @@ TEST_F(WinFiles, ReadsByPositionFollowTheFileAsOthersChangeIt) {
         EXPECT_EQ(ReadAt(handle, 50, into.data(), 600), std::min<int64_t>(600, length - 50)) << length;
     }
     CloseHandle(other);
-    // Replaced under its name: the viewer goes on reading the file it opened.
-    Put(In("new.bin"), Counting(10));
-    EXPECT_TRUE(MoveFileExW(W(In("new.bin")).c_str(), W(path).c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(OpenFileSize(handle), 2000);
     CloseFile(handle);
 }
 

@@ -26,6 +26,7 @@ protected:
         StartTestViewer(fullViewer);
     }
     void TearDown() override {
+        ReleaseFileData();  // on Windows a folder goes only once no file in it is open
         ChangeDirectory(home);
         RemoveTree(dir);
     }

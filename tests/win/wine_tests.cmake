@@ -4,6 +4,7 @@
 # The POSIX calls the tests make for their fixtures, in Windows form.
 target_include_directories(unit_tests BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win/compat)
 target_compile_options(unit_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/win/compat/posix_compat.h)
+target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win/compat/posix_compat.cpp)
 
 set(WINE_RUN ${CMAKE_CURRENT_SOURCE_DIR}/win/wine-run.sh ${VEXELOR_WINEPREFIX})
 add_test(NAME wine_start COMMAND ${WINE_RUN} --start)

@@ -55,7 +55,10 @@ inline int symlink(const char*, const char*) {
 }
 inline int fchmod(int, int) { return 0; }
 // Sizes past 2 GiB: the 64-bit form.
-#define ftruncate(fd, size) (_chsize_s((fd), (size)) == 0 ? 0 : -1)
+// The system's own end of file (posix_compat.cpp): a file made larger gets a
+// hole where the file system has them, where _chsize_s writes every zero.
+int CompatTruncate(int fd, long long size);
+#define ftruncate(fd, size) CompatTruncate((fd), (size))
 
 #ifdef __cplusplus
 }
