@@ -14,6 +14,7 @@ void ResetViewerState() {
     viewerState.fileSize = 0;
     viewerState.zoom = 1;
     viewerState.currentPath.clear();
+    viewerState.viewedPath.clear();
     viewerState.selStartX = viewerState.selStartY = 0;
     viewerState.selEndX = viewerState.selEndY = 0;
     viewerState.quitRequested = false;

@@ -65,6 +65,7 @@ void OpenDataFile(const std::string& given) {
     ReleaseBlock(viewerState.fileData, viewerState.fileSize);
     viewerState.fileData = nullptr;
     viewerState.fileSize = 0;
+    viewerState.viewedPath.clear();
 
     if (FileSize(path) != -1) {
         int64_t size = 0;
@@ -75,6 +76,7 @@ void OpenDataFile(const std::string& given) {
             // empty file would. Ending the program over it would cost the
             // user the whole view for a slip of the hand.
             TkSetScrollPosition(Ctl(WidthScroll), 0);
+            viewerState.viewedPath = path;
         } else {
             if (handle < 0) {
                 TkMessageBox("Information", "Couldn't open the file!");
@@ -84,7 +86,10 @@ void OpenDataFile(const std::string& given) {
             // if the path has been given to another file meanwhile.
             const bool read = ReadWhole(handle, size);
             CloseFile(handle);
-            if (read) TkSetScrollPosition(Ctl(WidthScroll), 0);  // held at its minimum: width 1
+            if (read) {
+                TkSetScrollPosition(Ctl(WidthScroll), 0);  // held at its minimum: width 1
+                viewerState.viewedPath = path;             // the selection's files are named after it
+            }
         }
     }
     ResetRowScroll();

@@ -32,7 +32,8 @@ void DispatchControl(int id);
 void DispatchMenu(int id);
 
 // Loads the file whole as the viewer's data and resets the row scroll bar;
-// ends the program when the file exists but cannot be opened.
+// ends the program when the file exists but cannot be opened. The file it
+// shows (its path made absolute) becomes viewedPath; none leaves it empty.
 void OpenDataFile(const std::string& path);
 
 // Handlers.
