@@ -298,7 +298,7 @@ TEST_F(SaveSelectionTest, TheFilesAreNamedAfterTheFileInView) {
         std::function<void()> load;
         std::string proposed;  // by the next save dialog, in the working folder
     };
-    const std::string sub = dir + kPathSeparator + "sub";
+    const std::string sub = AbsolutePath(dir) + kPathSeparator + "sub";  // as the system names it
     const std::string other = sub + kPathSeparator + "other.bin";
     const Case cases[] = {
         {"the command line, relative to where the program started",
