@@ -5,7 +5,6 @@ loaded; a number is free only where nothing is, or an empty file."""
 import os
 import shutil
 import time
-import unittest
 
 import harness
 from save_dialogs import PNG_DIALOG, file_bytes, save_dialog
@@ -132,26 +131,33 @@ class SaveSelectedTest(harness.GuiTest):
         self.assertEqual(os.listdir(rom + ".000"), [])
         self.assertEqual(sorted(os.listdir(self.dir)), taken + [written])
 
-    @unittest.skipIf(harness.WINDOWS, "Wine 8 shows a Windows program no symbolic link that leads nowhere (the "
-                     "name reads as free, as on Windows, where a link is a reparse point that only an "
-                     "administrator or a developer-mode user may make): the numbering's passing over links "
-                     "is shown by tests/unit/files_win32_test.cpp with the links Wine can make")
-    def test_dangling_link_at_a_number_is_passed_over(self):
+    def test_links_at_numbers_are_passed_over(self):
         rom = self.fixture("game.rom", DATA)
         away = os.path.join(self.dir, "away")
         os.mkdir(away)
-        target = os.path.join(away, "planted.bin")
-        os.symlink(target, rom + ".000")
+        links = []
+        if not harness.WINDOWS:
+            # Wine 8 shows a Windows program no link that leads nowhere: the
+            # name reads as free there, and the file takes the link's place
+            # (its target is not created). On Windows such a link is a
+            # reparse point, passed over as the unit tests show where the
+            # system can make one.
+            links.append(os.path.join(away, "planted.bin"))
+        links.append(away)  # a link to a folder: a reparse point under Wine too
+        for n, target in enumerate(links):
+            os.symlink(target, rom + ".%03d" % n)
         app = self.start_dropped(rom)
         self.select_sprite(app)
         app.menu("Save selected")
-        self.assertEqual(file_bytes(rom + ".001"), SPRITE)
+        written = rom + ".%03d" % len(links)
+        self.assertEqual(file_bytes(written), SPRITE)
         app.wait_idle()
-        self.assertEqual(self.windows("^Save selected$"), [])
-        self.assertEqual(os.readlink(rom + ".000"), target)
-        self.assertFalse(os.path.lexists(target))
-        self.assertEqual(os.listdir(away), [])
-        self.assertEqual(sorted(os.listdir(self.dir)), ["away", "game.rom", "game.rom.000", "game.rom.001"])
+        self.assertEqual(self.windows("^Save selected$"), [])  # no message
+        for n, target in enumerate(links):
+            self.assertEqual(os.readlink(rom + ".%03d" % n), target)
+        self.assertEqual(os.listdir(away), [])  # nothing created where a link leads
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["away", "game.rom"] + ["game.rom.%03d" % n for n in range(len(links) + 1)])
 
 
 if __name__ == "__main__":
