@@ -25,12 +25,16 @@ bool ChooseSavePath(const char* dialogTitle, const char* patterns, const char* e
     int chosenPattern = 0;
     target = TkSaveFileDialog(dialogTitle, proposed, patterns, &chosenPattern);
     if (target.empty()) return false;
-    if (chosenPattern == 0) target += extension;  // also over a name that has it already
-    // Any existing entry counts, empty files and folders too: asking costs
-    // little, replacing unasked costs the user's file.
-    const bool exists = FileSize(target) != -1;
-    if (exists && !TkAskYesNo(questionTitle, "Overwrite this file? " + target)) return false;
+    // The file written is the one picked: a name that ends with the
+    // extension already (an existing file clicked in the list, say) keeps it.
+    if (chosenPattern == 0 && !NameEndsWith(target, extension)) target += extension;
+    // Only a regular file is ever replaced, so only over one is the user
+    // asked, empty files too: asking costs little, replacing unasked costs
+    // the user's file. Over a folder, pipe or device the write goes ahead
+    // unasked and is refused, with its reason, before anything is written.
+    const bool replacing = TargetKind(target) == EntryKind::kFile;
+    if (replacing && !TkAskYesNo(questionTitle, "Overwrite this file? " + target)) return false;
     // A file that turns up at the name meanwhile was never agreed to.
-    if (placement) *placement = exists ? Placement::kReplace : Placement::kNew;
+    if (placement) *placement = replacing ? Placement::kReplace : Placement::kNew;
     return true;
 }

@@ -8,10 +8,14 @@
 
 // The save-dialog flow shared by the exports: proposes the file-name part of
 // the current path, shows the dialog, appends the extension when the first
-// pattern was chosen, asks before replacing. The dialog's answer goes into
-// target; true means go on and write. placement (if given) tells how the
-// file may take its name: replacing one only where the user has agreed to
-// it, and otherwise only where nothing is there still when it is written.
+// pattern was chosen and the name does not end with it already (letter case
+// disregarded on Windows), asks before replacing a regular file. The
+// dialog's answer goes into target; true means go on and write. A folder,
+// pipe or device at the target brings no question: the write (BeginSafeWrite)
+// refuses it with the reason, as it would after a Yes. placement (if given)
+// tells how the file may take its name: replacing one only where the user
+// has agreed to it, and otherwise only where nothing is there still when it
+// is written.
 bool ChooseSavePath(const char* dialogTitle, const char* patterns, const char* extension,
                     const char* questionTitle, std::string& target, Placement* placement = nullptr);
 

@@ -1,6 +1,6 @@
 // "Save selected": the selected cells of the canvas, read back as bits and
-// written eight to a byte into the first free numbered file after the
-// current path.
+// written eight to a byte into the first free numbered file after the file
+// in view.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -39,11 +39,25 @@ std::string NumberedName(const std::string& base, int n) {
     return base + suffix;
 }
 
-// The first numbered name from number n on with nothing in it (missing,
-// empty or a folder); false when every number holds a file with bytes.
+// Whether a new file may take the name: nothing is there, or an empty
+// regular file. Anything else is something and the number is taken: a file
+// with bytes, a folder, a pipe or device, and a symbolic link of any kind,
+// which is never followed (the file would appear where it points, outside
+// the folder, perhaps where another user planted it to lead the save).
+bool IsFree(const std::string& name) {
+    int64_t size = -1;
+    switch (EntryKindAt(name, &size)) {
+        case EntryKind::kNothing: return true;
+        case EntryKind::kFile: return size == 0;
+        default: return false;
+    }
+}
+
+// The first free numbered name from number n on; false when every number
+// is taken.
 bool FindFreeName(const std::string& base, int* n) {
     for (; *n < kNumbers; ++*n)
-        if (FileSize(NumberedName(base, *n)) <= 0) return true;
+        if (IsFree(NumberedName(base, *n))) return true;
     return false;
 }
 
@@ -120,6 +134,13 @@ bool WriteSelection(const std::string& path, const SampleGrid& g, std::string* r
 // as packed bit rows to the first free numbered file and shows the grid
 // again. A file that cannot be written is reported, never left half done.
 void SaveSelectionBits() {
+    // Named after the file in view, however it was loaded: with none, the
+    // files would have no name.
+    const std::string& base = viewerState.viewedPath;
+    if (base.empty()) {
+        TkMessageBox(kTitle, "Cannot save the selection: no file is loaded.");
+        return;
+    }
     const int grid = Ctl(GridCheck);
     const bool gridShown = TkChecked(grid);
     TkSetChecked(grid, false);
@@ -127,7 +148,6 @@ void SaveSelectionBits() {
 
     // A number taken between the search and the placement (by a second
     // window on the same file, say) is passed over for the next free one.
-    const std::string& base = viewerState.currentPath;
     std::string message;
     for (int n = 0;; ++n) {
         if (!FindFreeName(base, &n)) {

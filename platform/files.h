@@ -16,6 +16,28 @@ constexpr char kPathSeparator = '/';
 // Size of the file at the path: -1 when nothing is there, -2 for a folder.
 int64_t FileSize(const std::string& path);
 
+// What stands at a path.
+enum class EntryKind {
+    kNothing,  // no entry by that name
+    kFile,     // a regular file: a file of bytes
+    kFolder,
+    kLink,     // a symbolic link (on Windows any reparse point), where links are not followed
+    kOther,    // a pipe, socket or device; or a chain of links that cannot be followed
+};
+
+// What a save to the path meets: symbolic links are followed as
+// BeginSafeWrite follows them, so a link that leads nowhere gives kNothing
+// (the new file would be made where it points), and a chain that it would
+// not follow (in a circle, or planted in a shared folder) kOther.
+EntryKind TargetKind(const std::string& path);
+// What the path's own last part holds, a symbolic link there taken as it is,
+// never followed; for a regular file its size goes to size (if given).
+EntryKind EntryKindAt(const std::string& path, int64_t* size = nullptr);
+
+// Whether the file name ends with the ending as the system compares names:
+// letter case disregarded on Windows, exactly elsewhere.
+bool NameEndsWith(const std::string& name, const std::string& ending);
+
 // Makes the folder the current directory; false when it cannot be entered.
 bool ChangeDirectory(const std::string& folder);
 std::string CurrentDirectory();
@@ -63,7 +85,8 @@ void CloseFile(int handle);
 // created where it points. Links are followed as the system itself follows
 // them: not one that lies in a shared folder (sticky and writable by all)
 // and belongs neither to the user nor to the folder's owner, since another
-// user may have planted it there. The new file keeps the old one's
+// user may have planted it there. (A numbered file, Placement::kNewOrEmpty,
+// follows no link at all.) The new file keeps the old one's
 // permissions, and its owner and group where the process may set them; a new
 // file gets the permissions a plain create would give it.
 //
@@ -89,7 +112,9 @@ enum class Placement {
     // Only where nothing is there: a file that has appeared since the name
     // was chosen is kept, and the commit reports the name as taken.
     kNew,
-    // As kNew, except that an empty file counts as nothing and is replaced.
+    // As kNew, except that an empty regular file counts as nothing and is
+    // replaced. For numbered names: a symbolic link at the name is never
+    // followed, and like a folder, pipe or device it counts as taken.
     kNewOrEmpty,
 };
 

@@ -15,6 +15,7 @@ void ResetViewerState() {
     viewerState.sizeAtLoad = 0;
     viewerState.zoom = 1;
     viewerState.currentPath.clear();
+    viewerState.viewedPath.clear();
     viewerState.selStartX = viewerState.selStartY = 0;
     viewerState.selEndX = viewerState.selEndY = 0;
     viewerState.quitRequested = false;

@@ -48,6 +48,7 @@ void OpenDataFile(const std::string& given) {
     ChangeDirectory(FolderPart(given));  // an empty or unreachable folder changes nothing
 
     ReleaseFileData();
+    viewerState.viewedPath.clear();
 
     if (FileSize(path) != -1) {
         int64_t size = 0;
@@ -58,6 +59,7 @@ void OpenDataFile(const std::string& given) {
             // empty file would. Ending the program over it would cost the
             // user the whole view for a slip of the hand.
             TkSetScrollPosition(Ctl(WidthScroll), 0);
+            viewerState.viewedPath = path;
         } else {
             if (handle < 0) {
                 TkMessageBox("Information", "Couldn't open the file!");
@@ -73,6 +75,7 @@ void OpenDataFile(const std::string& given) {
                 CloseFile(handle);
             }
             TkSetScrollPosition(Ctl(WidthScroll), 0);  // held at its minimum: width 1
+            viewerState.viewedPath = path;  // the selection's files are named after it
         }
     }
     ResetRowScroll();

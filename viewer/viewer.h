@@ -33,7 +33,8 @@ void DispatchMenu(int id);
 
 // Opens the file as the viewer's data (its bytes are read where they lie,
 // when shown) and resets the row scroll bar; ends the program when the file
-// exists but cannot be opened.
+// exists but cannot be opened. The file it shows (its path made absolute)
+// becomes viewedPath; none leaves it empty.
 void OpenDataFile(const std::string& path);
 // The row scroll bar's range for a file of the size: 0 .. size, a page of
 // size / 481 rows; the position stays where it is, within the range.

@@ -13,6 +13,7 @@ struct ViewerState {
     int64_t sizeAtLoad;       // its size when it was loaded: a change since is told to the user
     int32_t zoom;             // screen pixels per bit: 1, 2 or 8
     std::string currentPath;  // last path from the open dialog, a drop or the image save dialog
+    std::string viewedPath;   // the file in view, made absolute, however it was loaded; empty when none
     int32_t selStartX, selStartY;  // canvas pixel where the selection drag began
     int32_t selEndX, selEndY;      // the selection's opposite corner
     bool quitRequested;       // set by "Quit", cleared after every wait

@@ -484,18 +484,56 @@ int RewriteInPlace(SafeWriter* w) {
 
 void SetBeforePlacingHook(std::function<void(const std::string& target)> hook) { BeforePlacing() = std::move(hook); }
 
+namespace {
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::kFile;
+    if (S_ISDIR(mode)) return EntryKind::kFolder;
+    if (S_ISLNK(mode)) return EntryKind::kLink;
+    return EntryKind::kOther;
+}
+
+}  // namespace
+
+// An entry that cannot be looked at counts as nothing: the write that
+// follows tells why it fails.
+EntryKind TargetKind(const std::string& path) {
+    if (path.empty()) return EntryKind::kNothing;
+    std::string target;
+    if (!FollowLinks(path, &target)) return EntryKind::kOther;  // BeginSafeWrite refuses it too
+    struct stat st;
+    if (lstat(SysPath(target).c_str(), &st) != 0) return EntryKind::kNothing;
+    return S_ISLNK(st.st_mode) ? EntryKind::kOther : KindOf(st.st_mode);  // a link only if one came meanwhile
+}
+
+EntryKind EntryKindAt(const std::string& path, int64_t* size) {
+    struct stat st;
+    if (path.empty() || lstat(SysPath(path).c_str(), &st) != 0) return EntryKind::kNothing;
+    if (S_ISREG(st.st_mode) && size) *size = static_cast<int64_t>(st.st_size);
+    return KindOf(st.st_mode);
+}
+
+bool NameEndsWith(const std::string& name, const std::string& ending) {
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 SafeWriter* BeginSafeWrite(const std::string& path, std::string* reason, Placement placement) {
     if (path.empty()) {
         *reason = std::strerror(ENOENT);
         return nullptr;
     }
-    std::string target;
-    if (!FollowLinks(path, &target)) {
+    // A numbered file goes only where nothing is, or an empty file: a link
+    // at its name is never followed, and whatever is there besides a
+    // regular file is left to the placement, which finds the name taken.
+    const bool numbered = placement == Placement::kNewOrEmpty;
+    std::string target = path;
+    if (!numbered && !FollowLinks(path, &target)) {
         *reason = std::strerror(errno);
         return nullptr;
     }
     struct stat st;
-    const bool exists = stat(SysPath(target).c_str(), &st) == 0;
+    const bool exists = numbered ? lstat(SysPath(target).c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                 : stat(SysPath(target).c_str(), &st) == 0;
     if (exists) {
         const std::string notAFile = NotAFileReason(st.st_mode);
         if (!notAFile.empty()) {

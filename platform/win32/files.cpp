@@ -117,6 +117,52 @@ int64_t FileSize(const std::string& path) {
     return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
+// A name that cannot be looked at counts as nothing: the write that follows
+// tells why it fails.
+EntryKind TargetKind(const std::string& path) {
+    if (path.empty()) return EntryKind::kNothing;
+    if (IsDeviceName(Wide(path))) return EntryKind::kOther;
+    const std::wstring system = SystemPath(path);
+    const DWORD attributes = GetFileAttributesW(system.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNothing;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+    // A link: what it leads to, opened as the save would open it. One that
+    // leads nowhere is refused by the save, as is anything else than a file
+    // on a disk.
+    HANDLE h = CreateFileW(system.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return EntryKind::kOther;
+    BY_HANDLE_FILE_INFORMATION info;
+    EntryKind kind = EntryKind::kOther;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info))
+        kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+    CloseHandle(h);
+    return kind;
+}
+
+EntryKind EntryKindAt(const std::string& path, int64_t* size) {
+    if (path.empty()) return EntryKind::kNothing;
+    if (IsDeviceName(Wide(path))) return EntryKind::kOther;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return EntryKind::kNothing;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+    if (size) *size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return EntryKind::kFile;
+}
+
+// Names are compared as the file system compares them: by their upper-case
+// forms, letter by letter.
+bool NameEndsWith(const std::string& name, const std::string& ending) {
+    const std::wstring wideName = Wide(name), wideEnding = Wide(ending);
+    if (wideName.size() < wideEnding.size()) return false;
+    if (wideEnding.empty()) return true;
+    return CompareStringOrdinal(wideName.c_str() + (wideName.size() - wideEnding.size()),
+                                static_cast<int>(wideEnding.size()), wideEnding.c_str(),
+                                static_cast<int>(wideEnding.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool ChangeDirectory(const std::string& folder) {
     return !folder.empty() && SetCurrentDirectoryW(Wide(folder).c_str()) != 0;
 }
@@ -366,7 +412,14 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, P
     std::wstring target = SystemPath(targetPath);
     DWORD kept = 0;
     bool inPlace = false;
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    // A numbered file goes only where nothing is, or an empty file: a link
+    // at its name is never followed, and whatever is there besides a file
+    // is left to the placement, which finds the name taken.
+    const bool numbered = placement == Placement::kNewOrEmpty;
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    if (numbered && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        attributes = INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) target = FinalPath(target);
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

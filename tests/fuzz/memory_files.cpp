@@ -52,6 +52,23 @@ int64_t FileSize(const std::string& path) {
     return e->kind == MemoryEntry::kFile ? e->size : 0;
 }
 
+EntryKind TargetKind(const std::string& path) {
+    const MemoryEntry* e = Find(path);
+    if (!e) return EntryKind::kNothing;
+    if (e->kind == MemoryEntry::kFolder) return EntryKind::kFolder;
+    return e->kind == MemoryEntry::kNotAFile ? EntryKind::kOther : EntryKind::kFile;
+}
+
+EntryKind EntryKindAt(const std::string& path, int64_t* size) {
+    const EntryKind kind = TargetKind(path);  // no links here
+    if (kind == EntryKind::kFile && size) *size = Find(path)->size;
+    return kind;
+}
+
+bool NameEndsWith(const std::string& name, const std::string& ending) {
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 bool ChangeDirectory(const std::string&) { return true; }
 std::string CurrentDirectory() { return "/"; }
 std::string AbsolutePath(const std::string& path) {

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const bool emptyNext = in.ConsumeBool();
     FuzzedView view;
     StartFuzzedView(in, view, /*fullOnly=*/true, 4000, 2000);
-    viewerState.currentPath = "/sel/data.bin";
+    viewerState.viewedPath = "/sel/data.bin";
     char name[64];
     for (int n = 0; n <= taken; ++n) {
         std::snprintf(name, sizeof name, "/sel/data.bin.%03d", n);

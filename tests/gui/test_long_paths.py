@@ -62,12 +62,12 @@ class LongPathTest(harness.GuiTest):
             f = os.open("game.rom", os.O_CREAT | os.O_WRONLY, 0o644, dir_fd=fd)
             os.write(f, SPRITE + bytes(600))
             os.close(f)
-            app = self.start(deep + "/game.rom")  # named on the command line: the files are named ".000" and so on
+            app = self.start(deep + "/game.rom")  # named on the command line: the files are named after it
             app.drag_canvas([(0, 0), (3, 4), (7, 7)])
             app.wait_state("status", "x:0 y:0 w:0 h:7")
             app.menu("Save selected")
-            wait_until(lambda: ".000" in os.listdir(fd), what="the numbered file")
-            self.assertEqual(read_at(fd, ".000"), SPRITE)
+            wait_until(lambda: "game.rom.000" in os.listdir(fd), what="the numbered file")
+            self.assertEqual(read_at(fd, "game.rom.000"), SPRITE)
 
             app.menu("Project/Save image..")
             app.answer_save_dialog(PNG_DIALOG, "shot")
@@ -79,7 +79,7 @@ class LongPathTest(harness.GuiTest):
             with open(shot, "rb") as f:
                 self.assertEqual(f.read(4), b"\x89PNG")
             self.assertFalse(os.path.exists("/shot.png"))
-            self.assertEqual(sorted(os.listdir(fd)), [".000", "game.rom"])
+            self.assertEqual(sorted(os.listdir(fd)), ["game.rom", "game.rom.000"])
             self.assertTrue(app.running())
         finally:
             os.close(fd)

@@ -3,7 +3,9 @@ inverted while "Invert" is checked, under the typed name and file type;
 saving over a file asks first; no file or a count below 1 writes nothing."""
 
 import os
+import stat
 import time
+import unittest
 
 import harness
 from save_dialogs import BIN_DIALOG, file_bytes, question, save_dialog
@@ -76,6 +78,43 @@ class SaveBinaryTest(harness.GuiTest):
         question(self, app, "save binary", cut, yes=True)
         harness.wait_until(lambda: file_bytes(cut) == bytes(255 - b for b in data[6:10]), what="cut.bin replaced")
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(written))
+
+    def test_picking_an_existing_file_replaces_it(self):
+        data = bytes((i * 37 + 11) & 0xFF for i in range(300))
+        app = self.start()
+        app.drop([self.fixture("game.rom", data)])
+        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,300,0")
+        picked = self.fixture("x.bin", b"old bytes")
+        # The name of the file in the list, with "Binary" chosen: the file
+        # asked about and replaced is that one, not x.bin.bin.
+        self.export(app, "6", "x.bin", 1, "game.rom")
+        question(self, app, "save binary", picked, yes=True)
+        harness.wait_until(lambda: file_bytes(picked) == data[:6], what="x.bin replaced")
+        time.sleep(0.3)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "x.bin"])
+        self.assertEqual(self.windows("^save binary$"), [])
+
+    @unittest.skipIf(harness.WINDOWS, "Windows has no named pipes among the files of a folder")
+    def test_a_pipe_is_refused_before_any_question(self):
+        app = self.start()
+        app.drop([self.fixture("game.rom", bytes(range(64)))])
+        app.wait_state("scroll:%d" % app.ids["RowScroll"], "0,0,64,0")
+        pipe = os.path.join(self.dir, "x.bin")
+        os.mkfifo(pipe)
+        for name, pattern in (("x.bin", 1), ("x", 1), ("x.bin", 2)):
+            with self.subTest(name=name, pattern=pattern):
+                self.export(app, "6", name, pattern, "game.rom")
+                # The first window is the refusal: a message, which Return
+                # closes (the question has no default button), and nothing
+                # follows it.
+                box = app.dialog("^save binary$")
+                self.assertMessage(app, box, "Cannot save %s: Is a named pipe" % pipe)
+                app.press_in_dialog("^save binary$", "Return")
+                app.dialog_gone(box)
+                time.sleep(0.5)
+                self.assertEqual(self.windows("^save binary$"), [])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "x.bin"])
+                self.assertTrue(stat.S_ISFIFO(os.lstat(pipe).st_mode))
 
     def test_count_below_one_stops_before_the_dialog(self):
         app = self.start(self.program_path(self.fixture("game.rom", bytes(range(64)))))

@@ -120,7 +120,7 @@ class SaveImageTest(harness.GuiTest):
     def test_names_file_types_and_the_overwrite_question(self):
         app, screen = self.start_with_grid_at_x2()
         # Typed name, chosen file type -> the file written.
-        cases = [("shot", 1, "shot.png"), ("pic.png", 1, "pic.png.png"), ("plain", 2, "plain")]
+        cases = [("shot", 1, "shot.png"), ("pic.png", 1, "pic.png"), ("plain", 2, "plain")]  # no second ".png"
         # The command line does not name the files: nothing is proposed at first.
         written, proposed = save_cases(self, app, PNG_DIALOG, cases, "",
                                        lambda path: self.assertPngOfScreen(path, screen))

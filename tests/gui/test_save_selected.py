@@ -1,6 +1,6 @@
 """"Save selected": a dragged rectangle over a sprite is written as packed
-bit rows to numbered files named after the loaded file, or after the image
-saved last."""
+bit rows to numbered files named after the file in view, however it was
+loaded; a number is free only where nothing is, or an empty file."""
 
 import os
 import shutil
@@ -83,48 +83,81 @@ class SaveSelectedTest(harness.GuiTest):
         self.assertEqual(app.status(), "x:0 y:0 w:0 h:7")
         self.assertTrue(app.menu_enabled("Save selected"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "game.rom.000", "game.rom.001"])
-        # After "Save image.." the files are named after the image.
+        # "Save image.." changes the name the dialogs propose, not the
+        # selection's: the files stay named after the file in view.
         app.menu("Project/Save image..")
         save_dialog(self, app, PNG_DIALOG, "shot", 1, "game.rom")
         harness.wait_until(lambda: os.path.exists(os.path.join(self.dir, "shot.png")), what="shot.png")
         app.menu("Save selected")
-        self.assertEqual(file_bytes(os.path.join(self.dir, "shot.png.000")), SPRITE)
+        self.assertEqual(file_bytes(rom + ".002"), SPRITE)
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["game.rom", "game.rom.000", "game.rom.001", "shot.png", "shot.png.000"])
+                         ["game.rom", "game.rom.000", "game.rom.001", "game.rom.002", "shot.png"])
 
-    def test_command_line_file_names_the_files_from_the_working_directory(self):
-        rom = self.fixture("game.rom", DATA)
-        # The absolute name, and the name relative to the working folder.
-        for arg in (self.program_path(rom), "game.rom"):
+    def test_command_line_file_names_the_files_beside_it(self):
+        sub = os.path.join(self.dir, "sub")
+        os.mkdir(sub)
+        rom = os.path.join(sub, "game.rom")
+        with open(rom, "wb") as f:
+            f.write(DATA)
+        # The absolute name, and names relative to the working folder: the
+        # files go beside the file, named after it, never a nameless ".000".
+        relative = "sub\\game.rom" if harness.WINDOWS else "sub/game.rom"
+        for arg, cwd in ((self.program_path(rom), self.dir), (relative, self.dir), ("game.rom", sub)):
             with self.subTest(arg=arg):
-                app = self.start(arg)
+                app = self.start(arg, cwd=cwd)
                 self.select_sprite(app)
                 app.menu("Save selected")
-                numbered = os.path.join(self.dir, ".000")
-                self.assertEqual(file_bytes(numbered), SPRITE)
-                self.assertFalse(os.path.exists(rom + ".000"))
+                self.assertEqual(file_bytes(rom + ".000"), SPRITE)
                 app.request_close()
                 self.assertEqual(app.wait_exit(), 0)
-                os.remove(numbered)
+                self.assertEqual(sorted(os.listdir(sub)), ["game.rom", "game.rom.000"])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["sub"])
+                os.remove(rom + ".000")
 
-    def test_folder_in_the_way_is_reported(self):
+    def test_folder_at_a_number_is_passed_over(self):
         rom = self.fixture("game.rom", DATA)
         os.mkdir(rom + ".000")
+        taken = ["game.rom", "game.rom.000"]
+        if not harness.WINDOWS:  # a pipe is taken too
+            os.mkfifo(rom + ".001")
+            taken.append("game.rom.001")
         app = self.start_dropped(rom)
         self.select_sprite(app)
         app.menu("Save selected")
-        app.press_in_dialog("^Save selected$", "Return")
-        harness.wait_until(lambda: not self.windows("^Save selected$"), what="the message to close")
+        written = "game.rom.%03d" % (len(taken) - 1)
+        self.assertEqual(file_bytes(os.path.join(self.dir, written)), SPRITE)
+        app.wait_idle()
+        self.assertEqual(self.windows("^Save selected$"), [])  # no message
         self.assertEqual(os.listdir(rom + ".000"), [])
-        self.assertEqual(sorted(os.listdir(self.dir)), ["game.rom", "game.rom.000"])
-        # The viewer goes on: once the folder is gone the export works.
-        if harness.WINDOWS:
-            self.skipTest("under Wine the first click after the message box closes often only brings the "
-                          "window back to the front, and the export is not chosen")
-        os.rmdir(rom + ".000")
-        time.sleep(0.2)
+        self.assertEqual(sorted(os.listdir(self.dir)), taken + [written])
+
+    def test_links_at_numbers_are_passed_over(self):
+        rom = self.fixture("game.rom", DATA)
+        away = os.path.join(self.dir, "away")
+        os.mkdir(away)
+        links = []
+        if not harness.WINDOWS:
+            # Wine 8 shows a Windows program no link that leads nowhere: the
+            # name reads as free there, and the file takes the link's place
+            # (its target is not created). On Windows such a link is a
+            # reparse point, passed over as the unit tests show where the
+            # system can make one.
+            links.append(os.path.join(away, "planted.bin"))
+        links.append(away)  # a link to a folder: a reparse point under Wine too
+        for n, target in enumerate(links):
+            os.symlink(target, rom + ".%03d" % n)
+        app = self.start_dropped(rom)
+        self.select_sprite(app)
         app.menu("Save selected")
-        self.assertEqual(file_bytes(rom + ".000"), SPRITE)
+        written = rom + ".%03d" % len(links)
+        self.assertEqual(file_bytes(written), SPRITE)
+        app.wait_idle()
+        self.assertEqual(self.windows("^Save selected$"), [])  # no message
+        for n, target in enumerate(links):
+            self.assertEqual(os.readlink(rom + ".%03d" % n), target)
+        self.assertEqual(os.listdir(away), [])  # nothing created where a link leads
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["away", "game.rom"] + ["game.rom.%03d" % n for n in range(len(links) + 1)])
 
 
 if __name__ == "__main__":

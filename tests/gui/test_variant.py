@@ -268,7 +268,7 @@ class VariantTest(harness.GuiTest):
     def test_save_image_names_and_file_types(self):
         app = self.start_on_rom()
         shown = app.wait_idle()
-        cases = [("game.rom", 1, "game.rom.jpg"), ("pic.jpg", 1, "pic.jpg.jpg"), ("pic", 2, "pic")]
+        cases = [("game.rom", 1, "game.rom.jpg"), ("pic.jpg", 1, "pic.jpg"), ("pic", 2, "pic")]  # no second ".jpg"
         written, proposed = save_cases(self, app, JPG_DIALOG, cases, "game.rom",
                                        lambda path: self.assertJfifOf(path, shown))
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(written + ["game.rom"]))

@@ -142,7 +142,8 @@ TEST(ByteRange, FileNameRulesLeaveCurrentPathAlone) {
         bool written;
     } cases[] = {
         {"out", 0, false, false, "out.bin", true},
-        {"out.bin", 0, false, false, "out.bin.bin", true},
+        {"out.bin", 0, false, false, "out.bin", true},  // no second extension
+        {"out.bin", 0, true, true, "out.bin", true},    // the existing file picked is the one replaced
         {"out.dat", 1, false, false, "out.dat", true},
         {"out", 0, true, true, "out.bin", true},    // an existing empty file is asked about
         {"out", 0, true, false, "out.bin", false},

@@ -40,15 +40,20 @@ TEST(ChooseSavePath, ExtensionAndOverwriteRulesThroughSaveImage) {
         bool failureMessage;
     } cases[] = {
         {"pic", 0, Nothing, false, "pic.png", false, true, false},
-        {"pic.png", 0, Nothing, false, "pic.png.png", false, true, false},
+        {"pic.png", 0, Nothing, false, "pic.png", false, true, false},  // no second extension
         {"pic", 1, Nothing, false, "pic", false, true, false},
         {"pic.png", 1, Nothing, false, "pic.png", false, true, false},
         {"pic", 0, FileWithBytes, true, "pic.png", true, true, false},
         {"pic", 0, FileWithBytes, false, "pic.png", true, false, false},
+        // The existing file picked in the dialog's list is the one replaced.
+        {"pic.png", 0, FileWithBytes, true, "pic.png", true, true, false},
+        {"pic.png", 0, FileWithBytes, false, "pic.png", true, false, false},
         {"pic", 0, EmptyFile, true, "pic.png", true, true, false},
         {"pic", 0, EmptyFile, false, "pic.png", true, false, false},
-        {"pic", 1, Folder, false, "pic", true, false, false},
-        {"pic", 1, Folder, true, "pic", true, false, true},  // a folder is never replaced
+        // A folder is never replaced: refused with the reason, unasked.
+        {"pic", 1, Folder, false, "pic", false, false, true},
+        {"pic", 1, Folder, true, "pic", false, false, true},
+        {"pic.png", 0, Folder, true, "pic.png", false, false, true},
         {"", 0, Nothing, false, "", false, false, false},
     };
     for (const Case& c : cases) {
@@ -102,6 +107,80 @@ TEST(ChooseSavePath, ExtensionAndOverwriteRulesThroughSaveImage) {
         if (c.written || c.existing != Nothing) expected.push_back(c.finalName);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(folder.Entries(), expected);
+    }
+}
+
+// The extension is appended only to a name that does not end with it:
+// letter case disregarded on Windows, where pic.PNG and pic.png are one
+// file, and exactly elsewhere. Under "All Files" the name stays as typed.
+TEST(ChooseSavePath, ExtensionIsAppendedOnlyWhereTheNameLacksIt) {
+#ifdef _WIN32
+    const char* upperCase = "pic.PNG";
+#else
+    const char* upperCase = "pic.PNG.png";
+#endif
+    struct Case {
+        const char* typed;
+        int pattern;
+        const char* finalName;
+    } cases[] = {
+        {"pic", 0, "pic.png"},
+        {"pic.png", 0, "pic.png"},
+        {"pic.PNG", 0, upperCase},
+        {"pic.png.png", 0, "pic.png.png"},
+        {".png", 0, ".png"},
+        {"pic.pn", 0, "pic.pn.png"},
+        {"picpng", 0, "picpng.png"},
+        {"pic", 1, "pic"},
+        {"pic.png", 1, "pic.png"},
+        {"pic.PNG", 1, "pic.PNG"},
+        {"pic.png.png", 1, "pic.png.png"},
+        {".png", 1, ".png"},
+    };
+    WorkFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " pattern " + std::to_string(c.pattern));
+        TestBackend& backend = StartTestViewer(fullViewer);
+        backend.saveAnswers.push_back({folder.File(c.typed), c.pattern});
+        std::string target;
+        Placement placement = Placement::kReplace;
+        EXPECT_TRUE(ChooseSavePath("Save", "PNG Images|*.png|All Files|*.*", ".png", "asked by", target, &placement));
+        EXPECT_EQ(target, folder.File(c.finalName));
+        EXPECT_TRUE(backend.questions.empty());  // nothing is there
+        EXPECT_EQ(placement, Placement::kNew);
+    }
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+// Only a regular file brings the overwrite question: nothing there and a
+// folder go on unasked (the write refuses the folder with its reason).
+TEST(ChooseSavePath, OnlyARegularFileBringsTheQuestion) {
+    struct Case {
+        Existing existing;
+        bool asked;
+        Placement placement;
+    } cases[] = {
+        {Nothing, false, Placement::kNew},
+        {EmptyFile, true, Placement::kReplace},
+        {FileWithBytes, true, Placement::kReplace},
+        {Folder, false, Placement::kNew},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing);
+        WorkFolder folder;
+        TestBackend& backend = StartTestViewer(fullViewer);
+        const std::string path = folder.File("cut.x");
+        if (c.existing == FileWithBytes) WriteAll(path, kOldBytes);
+        if (c.existing == EmptyFile) WriteAll(path, {});
+        if (c.existing == Folder) mkdir(path.c_str(), 0755);
+        backend.saveAnswers.push_back({path, 0});
+        backend.yesNoAnswers.push_back(true);
+        std::string target;
+        Placement placement = Placement::kNewOrEmpty;
+        EXPECT_TRUE(ChooseSavePath("Save", "X|*.x|All Files|*.*", ".x", "asked by", target, &placement));
+        EXPECT_EQ(target, path);
+        EXPECT_EQ(backend.questions.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(placement, c.placement);
     }
 }
 

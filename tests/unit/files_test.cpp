@@ -450,7 +450,8 @@ std::vector<std::pair<std::string, std::string>> RunExport(Export e, const WorkF
     if (e == Export::Binary) backend->inputAnswers.push_back("100");
     backend->saveAnswers.push_back({target, 1});
     backend->yesNoAnswers.push_back(true);
-    viewerState.currentPath = base;  // the selection's files are numbered after it
+    viewerState.currentPath = base;
+    viewerState.viewedPath = base;  // the selection's files are numbered after it
     viewerState.selStartX = viewerState.selStartY = 0;
     viewerState.selEndX = 31;  // 4 bytes a row
     viewerState.selEndY = 3;
@@ -474,38 +475,39 @@ TEST(FailureMessages, NameThePathAndTheSystemsReason) {
         std::string reason;
         bool diskFull;
         bool optional;  // not every file system can lock a file against its owner
+        bool passedOver;  // by the selection's numbering: it writes pic.001 instead
     } failures[] = {
         {"missing folder",
          [](const WorkFolder& f, std::string* base) {
              *base = f.File("gone/pic");
              return true;
          },
-         "No such file or directory", false, false},
+         "No such file or directory", false, false, false},
         {"folder in the way",
          [](const WorkFolder& f, std::string* base) {
              *base = f.File("pic");
              return mkdir((*base + ".000").c_str(), 0755) == 0;
          },
-         "Is a directory", false, false},
+         "Is a directory", false, false, true},
         {"links in a circle",
          [](const WorkFolder& f, std::string* base) {
              *base = f.File("pic");
              return symlink("pic.000", (*base + ".000").c_str()) == 0;
          },
-         "Too many levels of symbolic links", false, false},
+         "Too many levels of symbolic links", false, false, true},
         {"full disk",
          [](const WorkFolder& f, std::string* base) {
              *base = f.File("pic");
              return true;
          },
-         "File too large", true, false},
+         "File too large", true, false, false},
         {"locked file",
          [](const WorkFolder& f, std::string* base) {
              *base = f.File("pic");
              WriteAll(*base + ".000", {});  // empty: the selection takes it too
              return exporttest::LockAgainstWriting(*base + ".000");
          },
-         exporttest::LockedReason(), false, true},
+         exporttest::LockedReason(), false, true, false},
     };
     for (Export e : {Export::Png, Export::Jpeg, Export::Binary, Export::Selection}) {
         for (const Failure& f : failures) {
@@ -518,6 +520,13 @@ TEST(FailureMessages, NameThePathAndTheSystemsReason) {
             }
             const std::string target = base + ".000";
             const auto boxes = RunExport(e, folder, base, f.diskFull);
+            if (e == Export::Selection && f.passedOver) {
+                // Taken, as a file with bytes would be: the next number is used.
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_EQ(FileSize(base + ".001"), 16);
+                EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"data.bin", "pic.000", "pic.001"}));
+                continue;
+            }
             const std::string detail = target + ": " + f.reason;
             std::pair<std::string, std::string> expected;
             switch (e) {
@@ -568,7 +577,7 @@ TEST(NewFiles, WithoutTheNoReplaceRenameALinkPlacesTheFile) {
         SCOPED_TRACE(c.what);
         WorkFolder folder;
         TestBackend& backend = StartWithData(folder, Bytes(4000, 0xFF));
-        viewerState.currentPath = folder.File("d.bin");
+        viewerState.viewedPath = folder.File("d.bin");
         viewerState.selStartX = viewerState.selStartY = 0;
         viewerState.selEndX = 7;
         viewerState.selEndY = 0;
@@ -627,9 +636,9 @@ TEST(NewFiles, AFileThatAppearsAfterTheDialogIsKept) {
 
 // --- Targets that are no regular file -------------------------------------------------
 
-// A device, pipe, socket or folder chosen as the target (under "All Files",
-// with Yes to the question) is refused with the reason, and stays what it
-// was: the node is not replaced by a file.
+// A device, pipe, socket or folder chosen as the target (under "All Files")
+// is refused with the reason before any overwrite question, and stays what
+// it was: the node is not replaced by a file.
 TEST(SaveOverSpecialFiles, OnlyRegularFilesAreReplaced) {
     WorkFolder folder;
     struct Case {
@@ -665,15 +674,70 @@ TEST(SaveOverSpecialFiles, OnlyRegularFilesAreReplaced) {
             }
             const auto before = folder.Entries();
             backend.messageBoxes.clear();
-            AnswerBinary(backend, 10, chosen);
+            backend.questions.clear();
+            backend.inputAnswers.push_back("10");
+            backend.saveAnswers.push_back({chosen, 1});
+            backend.yesNoAnswers.assign({true});
             SaveByteRange();
             ASSERT_EQ(backend.messageBoxes.size(), 1u);
             EXPECT_EQ(backend.messageBoxes[0].second, "Cannot save " + chosen + ": " + c.reason);
+            EXPECT_TRUE(backend.questions.empty()) << "refused before the overwrite question";
             struct stat after;
             ASSERT_EQ(lstat(node.c_str(), &after), 0);
             EXPECT_EQ(after.st_mode & S_IFMT, c.type);
             EXPECT_EQ(after.st_ino, st.st_ino);
             EXPECT_EQ(folder.Entries(), before);
+        }
+    }
+}
+
+// Every save with a dialog refuses a pipe or folder picked under either
+// pattern before the question, with the reason it gives after a Yes.
+TEST(SaveOverSpecialFiles, EverySaveRefusesBeforeTheQuestion) {
+    struct Kind {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        const char* reason;
+    } kinds[] = {
+        {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, "Is a named pipe"},
+        {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, "Is a directory"},
+        {"link to a fifo",
+         [](const std::string& p) { return mkfifo((p + ".fifo").c_str(), 0666) == 0 && symlink((p + ".fifo").c_str(), p.c_str()) == 0; },
+         "Is a named pipe"},
+    };
+    for (Export e : {Export::Png, Export::Jpeg, Export::Binary}) {
+        for (const Kind& k : kinds) {
+            for (int pattern : {0, 1}) {
+                SCOPED_TRACE(std::string(NameOf(e)) + ", " + k.name + ", pattern " + std::to_string(pattern));
+                WorkFolder folder;
+                const char* extension = e == Export::Png ? ".png" : e == Export::Jpeg ? ".jpg" : ".bin";
+                const std::string chosen = folder.File(std::string("out") + extension);
+                ASSERT_TRUE(k.make(chosen));
+                TestBackend* backend;
+                if (e == Export::Jpeg) {
+                    backend = &StartTestViewer(compactViewer);
+                    WriteAll(folder.File("data.bin"), Bytes(4000, 0xA5));
+                    OpenDataFile(folder.File("data.bin"));
+                    Redraw();
+                } else {
+                    backend = &StartWithData(folder, Bytes(4000, 0xA5));
+                }
+                if (e == Export::Binary) backend->inputAnswers.push_back("100");
+                backend->saveAnswers.push_back({chosen, pattern});  // the name ends with the extension
+                backend->yesNoAnswers.push_back(true);
+                const auto before = folder.Entries();
+                switch (e) {
+                    case Export::Png: SaveCanvasImage(); break;
+                    case Export::Jpeg: SaveCanvasJpeg(); break;
+                    default: SaveByteRange(); break;
+                }
+                EXPECT_TRUE(backend->questions.empty());
+                ASSERT_EQ(backend->messageBoxes.size(), 1u);
+                const std::string detail = chosen + ": " + k.reason;
+                EXPECT_EQ(backend->messageBoxes[0].second,
+                          e == Export::Binary ? "Cannot save " + detail : "Cannot save image: " + detail);
+                EXPECT_EQ(folder.Entries(), before);
+            }
         }
     }
 }
@@ -751,11 +815,194 @@ TEST(ReplaceInPlace, HardLinksAndLockedFoldersKeepTheFile) {
     }
 }
 
+// --- The numbering of "Save selected" ------------------------------------------------
+
+// What the entry at a path is, as lstat sees it, with the contents of a link
+// or a regular file: compared before and after, it shows anything touched.
+std::string Describe(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "nothing";
+    const std::string ino = " #" + std::to_string(st.st_ino);
+    if (S_ISLNK(st.st_mode)) return "link to " + LinkContents(path) + ino;
+    if (S_ISFIFO(st.st_mode)) return "fifo" + ino;
+    if (S_ISDIR(st.st_mode)) return "folder of " + std::to_string(exporttest::EntriesOf(path).size()) + ino;
+    if (!S_ISREG(st.st_mode)) return "other" + ino;
+    const Bytes bytes = ReadAll(path);
+    return "file of " + std::string(bytes.begin(), bytes.end()) + ino;
+}
+
+// Each kind of entry at number 000: only nothing and an empty regular file
+// leave the number free. Every other entry is something and the number is
+// taken: the file goes to 001, the entry stays as it was, and a link is
+// never followed, so that its target is neither created nor changed.
+TEST(Numbering, EachKindOfEntryAtANumber) {
+    struct Case {
+        const char* what;
+        // Puts the entry at the path; the folder "away" is there for targets.
+        std::function<bool(const std::string& at, const std::string& away)> make;
+        const char* written;  // the numbered name that gets the selection
+        EntryKind kind;       // what EntryKindAt reports for the entry itself
+    } cases[] = {
+        {"nothing", [](const std::string&, const std::string&) { return true; }, ".000", EntryKind::kNothing},
+        {"an empty regular file",
+         [](const std::string& at, const std::string&) {
+             WriteAll(at, {});
+             return true;
+         },
+         ".000", EntryKind::kFile},
+        {"a regular file with bytes",
+         [](const std::string& at, const std::string&) {
+             WriteAll(at, {'x'});
+             return true;
+         },
+         ".001", EntryKind::kFile},
+        {"a dangling link into another folder",
+         [](const std::string& at, const std::string& away) { return symlink((away + "/nothing").c_str(), at.c_str()) == 0; },
+         ".001", EntryKind::kLink},
+        {"a dangling relative link",
+         [](const std::string& at, const std::string&) { return symlink("../away/nothing", at.c_str()) == 0; },
+         ".001", EntryKind::kLink},
+        {"a link to an empty file",
+         [](const std::string& at, const std::string& away) {
+             WriteAll(away + "/empty", {});
+             return symlink((away + "/empty").c_str(), at.c_str()) == 0;
+         },
+         ".001", EntryKind::kLink},
+        {"a link to a file with bytes",
+         [](const std::string& at, const std::string& away) {
+             WriteAll(away + "/full", {'f'});
+             return symlink((away + "/full").c_str(), at.c_str()) == 0;
+         },
+         ".001", EntryKind::kLink},
+        {"a link to a folder",
+         [](const std::string& at, const std::string& away) { return symlink(away.c_str(), at.c_str()) == 0; },
+         ".001", EntryKind::kLink},
+        {"a fifo", [](const std::string& at, const std::string&) { return mkfifo(at.c_str(), 0666) == 0; }, ".001",
+         EntryKind::kOther},
+        {"a folder", [](const std::string& at, const std::string&) { return mkdir(at.c_str(), 0755) == 0; }, ".001",
+         EntryKind::kFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFolder folder;
+        ASSERT_EQ(mkdir(folder.File("data").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(folder.File("away").c_str(), 0755), 0);
+        TestBackend& backend = StartTestViewer(fullViewer);
+        const std::string file = folder.File("data/game.rom");
+        WriteAll(file, Bytes(4000, 0xFF));
+        OpenDataFile(file);
+        viewerState.currentPath.clear();  // as after a load from the command line
+        Redraw();
+        const std::string at = file + ".000";
+        ASSERT_TRUE(c.make(at, folder.File("away")));
+        EXPECT_EQ(EntryKindAt(at), c.kind);
+        const std::string entryBefore = Describe(at);
+        const auto awayBefore = folder.File("away");
+        std::vector<std::string> awayEntries;
+        for (const std::string& name : exporttest::EntriesOf(awayBefore))
+            awayEntries.push_back(name + ": " + Describe(awayBefore + "/" + name));
+
+        viewerState.selStartX = viewerState.selStartY = 0;
+        viewerState.selEndX = 7;
+        viewerState.selEndY = 1;
+        SaveSelectionBits();
+
+        EXPECT_TRUE(backend.messageBoxes.empty());
+        EXPECT_EQ(ReadAll(file + c.written), (Bytes{0xFF, 0xFF}));
+        if (std::string(c.written) == ".001") {
+            EXPECT_EQ(Describe(at), entryBefore) << "the entry at 000 stays as it was";
+        }
+        // Nothing appeared or changed where a link leads.
+        std::vector<std::string> awayAfter;
+        for (const std::string& name : exporttest::EntriesOf(awayBefore))
+            awayAfter.push_back(name + ": " + Describe(awayBefore + "/" + name));
+        EXPECT_EQ(awayAfter, awayEntries);
+        std::vector<std::string> names = {"game.rom", "game.rom.000"};
+        if (std::string(c.written) == ".001") names.push_back("game.rom.001");
+        EXPECT_EQ(exporttest::EntriesOf(folder.File("data")), names) << "no temporary left";
+    }
+}
+
+// The numbers taken by entries of every kind, 000 to 999: the export says
+// so, and writes nothing anywhere.
+TEST(Numbering, AllNumbersTakenByEntriesOfAnyKind) {
+    WorkFolder folder;
+    TestBackend& backend = StartWithData(folder, Bytes(4000, 0xFF));
+    const std::string base = folder.File("data.bin");
+    ASSERT_EQ(mkdir(folder.File("away").c_str(), 0755), 0);
+    for (int n = 0; n < 1000; ++n) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".%03d", n);
+        const std::string at = base + suffix;
+        switch (n % 4) {
+            case 0: ASSERT_EQ(symlink(folder.File("away/gone").c_str(), at.c_str()), 0); break;
+            case 1: ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); break;
+            case 2: ASSERT_EQ(mkdir(at.c_str(), 0755), 0); break;
+            default: WriteAll(at, {1}); break;
+        }
+    }
+    viewerState.selStartX = viewerState.selStartY = 0;
+    viewerState.selEndX = 7;
+    viewerState.selEndY = 1;
+    SaveSelectionBits();
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0], std::make_pair(std::string("Save selected"),
+                                                      "Cannot save the selection: " + base + ".000 to " + base +
+                                                          ".999 are all taken."));
+    EXPECT_TRUE(exporttest::EntriesOf(folder.File("away")).empty());
+    EXPECT_EQ(folder.Entries().size(), 1002u);  // data.bin, away and the thousand
+}
+
+// What a save meets at a path: links followed as the safe writer follows
+// them, for the overwrite question; and what the name itself holds, for the
+// numbering.
+TEST(Numbering, TargetKindAndEntryKind) {
+    WorkFolder folder;
+    WriteAll(folder.File("empty"), {});
+    WriteAll(folder.File("full"), {1, 2, 3});
+    ASSERT_EQ(mkdir(folder.File("dir").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("nowhere", folder.File("dangling").c_str()), 0);
+    ASSERT_EQ(symlink("full", folder.File("to-file").c_str()), 0);
+    ASSERT_EQ(symlink("dir", folder.File("to-dir").c_str()), 0);
+    ASSERT_EQ(symlink("fifo", folder.File("to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("circle", folder.File("circle").c_str()), 0);
+    struct Case {
+        const char* name;
+        EntryKind target, entry;
+        int64_t size;  // from EntryKindAt; -7 when it gives none
+    } cases[] = {
+        {"missing", EntryKind::kNothing, EntryKind::kNothing, -7},
+        {"empty", EntryKind::kFile, EntryKind::kFile, 0},
+        {"full", EntryKind::kFile, EntryKind::kFile, 3},
+        {"dir", EntryKind::kFolder, EntryKind::kFolder, -7},
+        {"fifo", EntryKind::kOther, EntryKind::kOther, -7},
+        {"dangling", EntryKind::kNothing, EntryKind::kLink, -7},
+        {"to-file", EntryKind::kFile, EntryKind::kLink, -7},
+        {"to-dir", EntryKind::kFolder, EntryKind::kLink, -7},
+        {"to-fifo", EntryKind::kOther, EntryKind::kLink, -7},
+        {"circle", EntryKind::kOther, EntryKind::kLink, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TargetKind(folder.File(c.name)), c.target);
+        int64_t size = -7;
+        EXPECT_EQ(EntryKindAt(folder.File(c.name), &size), c.entry);
+        EXPECT_EQ(size, c.size);
+    }
+    EXPECT_EQ(TargetKind(""), EntryKind::kNothing);
+    EXPECT_EQ(EntryKindAt(""), EntryKind::kNothing);
+    EXPECT_FALSE(NameEndsWith("pic.PNG", ".png"));  // names are told apart by case here
+    EXPECT_TRUE(NameEndsWith("pic.png", ".png"));
+}
+
 // --- Links in shared folders ----------------------------------------------------------
 
-// In a folder that is sticky and writable by all, a link is followed only
-// when it belongs to the user or to the folder's owner, as the system
-// follows links: one planted by another user cannot lead a save astray.
+// In a folder that is sticky and writable by all, a link chosen in the save
+// dialog is followed only when it belongs to the user or to the folder's
+// owner, as the system follows links: one planted by another user cannot
+// lead a save astray, and is refused before any question. The numbered
+// files of "Save selected" follow no link at all: the number is taken.
 TEST(SharedFolderLinks, OnlyTheUsersOrTheFolderOwnersLinksAreFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a link to another user";
     struct Case {
@@ -777,22 +1024,35 @@ TEST(SharedFolderLinks, OnlyTheUsersOrTheFolderOwnersLinksAreFollowed) {
             ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
             ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
             ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
-            if (!dangling) WriteAll(elsewhere, {});  // empty: its number counts as free
+            if (!dangling) WriteAll(elsewhere, {});
             const std::string planted = shared + "/d.bin.000";
             ASSERT_EQ(symlink(elsewhere.c_str(), planted.c_str()), 0);
             ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, 0), 0);
-            viewerState.currentPath = shared + "/d.bin";
+
+            // "Save selected" passes over the link, whoever made it.
+            viewerState.viewedPath = shared + "/d.bin";
             viewerState.selStartX = viewerState.selStartY = 0;
             viewerState.selEndX = 7;
             viewerState.selEndY = 0;
             SaveSelectionBits();
+            EXPECT_TRUE(backend.messageBoxes.empty());
+            EXPECT_EQ(ReadAll(shared + "/d.bin.001"), Bytes{0xFF});
+            EXPECT_EQ(FileSize(elsewhere), dangling ? -1 : 0);
+
+            // "Save binary.." to the link, chosen in the dialog.
+            backend.inputAnswers.push_back("3");
+            backend.saveAnswers.push_back({planted, 1});
+            backend.yesNoAnswers.push_back(true);
+            SaveByteRange();
             if (c.followed) {
                 EXPECT_TRUE(backend.messageBoxes.empty());
-                EXPECT_EQ(ReadAll(elsewhere), Bytes{0xFF});
+                EXPECT_EQ(ReadAll(elsewhere), (Bytes{0xFF, 0xFF, 0xFF}));
+                EXPECT_EQ(backend.questions.size(), dangling ? 0u : 1u);  // an empty file is asked about
             } else {
                 ASSERT_EQ(backend.messageBoxes.size(), 1u);
                 EXPECT_EQ(backend.messageBoxes[0].second, "Cannot save " + planted + ": Permission denied");
                 EXPECT_EQ(FileSize(elsewhere), dangling ? -1 : 0);
+                EXPECT_TRUE(backend.questions.empty());
             }
             EXPECT_EQ(LinkContents(planted), elsewhere);
         }

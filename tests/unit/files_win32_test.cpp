@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -510,9 +512,170 @@ TEST_F(WinFiles, DevicesAndFoldersAreNeverReplaced) {
         {In("folder"), "It is a folder"},
     };
     for (const Case& c : cases)
-        for (Placement p : {Placement::kReplace, Placement::kNew, Placement::kNewOrEmpty})
-            EXPECT_EQ(Save(c.target, {1}, true, p), "refused: " + c.reason) << c.target;
+        for (Placement p : {Placement::kReplace, Placement::kNew, Placement::kNewOrEmpty}) {
+            // A numbered file passes a folder at its name over: the name is taken.
+            const bool folderTaken = c.target == In("folder") && p == Placement::kNewOrEmpty;
+            EXPECT_EQ(Save(c.target, {1}, true, p), folderTaken ? "taken" : "refused: " + c.reason) << c.target;
+        }
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"folder"});
+}
+
+// --- What stands at a name: the numbering, the question, the extension ---------------
+
+// Makes a symbolic link as Windows does (to a folder when the flag says so);
+// false where the system cannot: Windows wants an administrator or developer
+// mode, and Wine 8 reports success but makes nothing, so the link is looked
+// for afterwards.
+bool MakeSymbolicLink(const std::string& at, const std::string& to, bool folder) {
+    const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | 0x2;  // ..._ALLOW_UNPRIVILEGED_CREATE
+    if (!CreateSymbolicLinkW(W(at).c_str(), W(to).c_str(), flags)) return false;
+    const DWORD attributes = GetFileAttributesW(W(at).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+TEST_F(WinFiles, TargetKindAndEntryKind) {
+    Put(In("empty"), {});
+    Put(In("full"), {1, 2, 3});
+    ASSERT_TRUE(CreateDirectoryW(W(In("dir")).c_str(), nullptr));
+    struct Case {
+        std::string path;
+        EntryKind target, entry;
+        int64_t size;  // from EntryKindAt; -7 when it gives none
+    } cases[] = {
+        {In("missing"), EntryKind::kNothing, EntryKind::kNothing, -7},
+        {In("gone\\missing"), EntryKind::kNothing, EntryKind::kNothing, -7},
+        {In("empty"), EntryKind::kFile, EntryKind::kFile, 0},
+        {In("full"), EntryKind::kFile, EntryKind::kFile, 3},
+        {In("dir"), EntryKind::kFolder, EntryKind::kFolder, -7},
+        {"NUL", EntryKind::kOther, EntryKind::kOther, -7},
+        {In("con.txt"), EntryKind::kOther, EntryKind::kOther, -7},
+        {"\\\\.\\pipe\\vexelor-no-pipe", EntryKind::kOther, EntryKind::kOther, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(TargetKind(c.path), c.target);
+        int64_t size = -7;
+        EXPECT_EQ(EntryKindAt(c.path, &size), c.entry);
+        EXPECT_EQ(size, c.size);
+    }
+    if (!MakeSymbolicLink(In("to-full"), In("full"), false)) {
+        GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+    }
+    ASSERT_TRUE(MakeSymbolicLink(In("dangling"), In("nowhere"), false));
+    ASSERT_TRUE(MakeSymbolicLink(In("to-dir"), In("dir"), true));
+    EXPECT_EQ(TargetKind(In("to-full")), EntryKind::kFile);
+    EXPECT_EQ(EntryKindAt(In("to-full")), EntryKind::kLink);
+    EXPECT_EQ(TargetKind(In("to-dir")), EntryKind::kFolder);
+    EXPECT_EQ(EntryKindAt(In("to-dir")), EntryKind::kLink);
+    EXPECT_EQ(TargetKind(In("dangling")), EntryKind::kOther);  // the save refuses it
+    EXPECT_EQ(EntryKindAt(In("dangling")), EntryKind::kLink);
+}
+
+// Windows compares names without regard to case: pic.PNG already ends with
+// ".png", and the dialog's extension is not added to it.
+TEST_F(WinFiles, NamesEndWithAnExtensionWhateverItsCase) {
+    struct Case {
+        const char* name;
+        bool ends;
+    } cases[] = {
+        {"pic.png", true},   {"pic.PNG", true},  {"PIC.Png", true}, {".png", true},    {"pic.png.png", true},
+        {"pic", false},      {"pic.pn", false},  {"png", false},    {"pic.png ", false}, {"", false},
+        {"C:\\x\\\xC3\x9C.PNG", true},  // a name in another script
+    };
+    for (const Case& c : cases) EXPECT_EQ(NameEndsWith(c.name, ".png"), c.ends) << c.name;
+}
+
+// Each kind of entry Windows has at number 000: nothing and an empty file
+// leave it free; a file with bytes, a folder, and a symbolic link of any
+// kind (where the system can make one) take it, and stay as they were; a
+// link's target is neither created nor changed.
+TEST_F(WinFiles, TheNumberingPassesOverWhatIsThere) {
+    const bool links = MakeSymbolicLink(In("probe"), In("nowhere"), false);
+    if (links) DeleteFileW(W(In("probe")).c_str());
+    ASSERT_TRUE(CreateDirectoryW(W(In("away")).c_str(), nullptr));
+    Put(In("away\\empty"), {});
+    ASSERT_TRUE(CreateDirectoryW(W(In("data")).c_str(), nullptr));
+    const std::string file = In("data\\game.rom");
+    Put(file, Bytes(4000, 0xFF));
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& at)> make;  // false: this system cannot
+        const char* written;
+    } cases[] = {
+        {"nothing", [](const std::string&) { return true; }, ".000"},
+        {"an empty file", [](const std::string& at) { Put(at, {}); return true; }, ".000"},
+        {"a file with bytes", [](const std::string& at) { Put(at, {'x'}); return true; }, ".001"},
+        {"a folder", [](const std::string& at) { return CreateDirectoryW(W(at).c_str(), nullptr) != 0; }, ".001"},
+        {"a link that leads nowhere",
+         [&](const std::string& at) { return links && MakeSymbolicLink(at, In("away\\nothing"), false); }, ".001"},
+        {"a link to an empty file",
+         [&](const std::string& at) { return links && MakeSymbolicLink(at, In("away\\empty"), false); }, ".001"},
+        {"a link to a folder", [&](const std::string& at) { return links && MakeSymbolicLink(at, In("away"), true); },
+         ".001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string at = file + ".000";
+        if (!c.make(at)) {
+            std::printf("[  SKIPPED ] %s: no symbolic links here\n", c.what);
+            continue;
+        }
+        Load(file);
+        viewerState.currentPath.clear();  // as after a load from the command line
+        Redraw();
+        TestBackend& backend = CurrentTestBackend();
+        backend.messageBoxes.clear();
+        viewerState.selStartX = viewerState.selStartY = 0;
+        viewerState.selEndX = 7;
+        viewerState.selEndY = 1;
+        SaveSelectionBits();
+        EXPECT_TRUE(backend.messageBoxes.empty());
+        EXPECT_EQ(Get(file + c.written), (Bytes{0xFF, 0xFF}));
+        EXPECT_EQ(Entries(In("away")), std::vector<std::string>{"empty"});
+        EXPECT_EQ(Get(In("away\\empty")), Bytes{});
+        std::vector<std::string> names = {"game.rom", "game.rom.000"};
+        if (std::string(c.written) == ".001") names.push_back("game.rom.001");
+        EXPECT_EQ(Entries(In("data")), names);
+        // Cleared for the next case.
+        for (const char* n : {".000", ".001"}) {
+            const std::wstring w = W(file + n);
+            if (!DeleteFileW(w.c_str())) RemoveDirectoryW(w.c_str());
+        }
+    }
+}
+
+// A device picked in a save dialog is refused before any question, with
+// the reason it gives after a Yes; a folder likewise.
+TEST_F(WinFiles, DevicesAndFoldersAreRefusedBeforeTheQuestion) {
+    Put(In("data.bin"), Counting(100));
+    Load(In("data.bin"));
+    ASSERT_TRUE(CreateDirectoryW(W(In("out.bin")).c_str(), nullptr));
+    struct Case {
+        std::string chosen;
+        int pattern;
+        std::string reason;
+    } cases[] = {
+        {In("con.bin"), 1, "It is a device, not a file"},
+        {In("NUL"), 1, "It is a device, not a file"},
+        {In("out.bin"), 0, "It is a folder"},
+        {In("out"), 0, "It is a folder"},
+        {In("OUT.BIN"), 0, "It is a folder"},  // the same name to Windows
+    };
+    TestBackend& backend = CurrentTestBackend();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        backend.messageBoxes.clear();
+        backend.questions.clear();
+        backend.inputAnswers.push_back("10");
+        backend.saveAnswers.push_back({c.chosen, c.pattern});
+        backend.yesNoAnswers.assign({true});
+        SaveByteRange();
+        EXPECT_TRUE(backend.questions.empty());
+        const std::string path = c.pattern == 0 && !NameEndsWith(c.chosen, ".bin") ? c.chosen + ".bin" : c.chosen;
+        ASSERT_EQ(backend.messageBoxes.size(), 1u);
+        EXPECT_EQ(backend.messageBoxes[0].second, "Cannot save " + path + ": " + c.reason);
+    }
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"data.bin", "out.bin"}));
 }
 
 // A folder path far beyond the classic limit of 260 characters.

@@ -219,6 +219,19 @@ TEST_F(SaveSelectionTest, GridIsHiddenWhileSampledAndShownAgain) {
     EXPECT_EQ(ReadAll(rom + ".001"), kSprite);
 }
 
+// A folder at a number is something: the number is taken, and the folder
+// stays as it was.
+TEST_F(SaveSelectionTest, AFolderAtANumberIsPassedOver) {
+    fs::create_directory(rom + ".000");
+    Drag(0, 0, 7, 7);
+    ChooseSaveSelected();
+    EXPECT_TRUE(backend->messageBoxes.empty());
+    EXPECT_EQ(ReadAll(rom + ".001"), kSprite);
+    EXPECT_TRUE(fs::is_directory(rom + ".000"));
+    EXPECT_TRUE(fs::is_empty(rom + ".000"));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"game.rom", "game.rom.000", "game.rom.001"}));
+}
+
 TEST_F(SaveSelectionTest, TakesTheFirstNameWithoutBytes) {
     struct Case {
         const char* what;
@@ -275,14 +288,80 @@ TEST_F(SaveSelectionTest, AnEmptyFileLeavesItsNumberFree) {
     EXPECT_EQ(ReadAll(rom + ".000"), kSprite);
 }
 
-TEST_F(SaveSelectionTest, WithoutACurrentPathTheFilesGoToTheWorkingDirectory) {
-    viewerState.currentPath.clear();
+// The files are named after the file in view however it was loaded: from
+// the command line (currentPath stays empty then, and the dialogs propose no
+// name), through the open dialog or a drop; a save of the image changes the
+// names the dialogs propose, not the selection's.
+TEST_F(SaveSelectionTest, TheFilesAreNamedAfterTheFileInView) {
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        std::string proposed;  // by the next save dialog, in the working folder
+    };
+    const std::string sub = AbsolutePath(dir) + kPathSeparator + "sub";  // as the system names it
+    const std::string other = sub + kPathSeparator + "other.bin";
+    const Case cases[] = {
+        {"the command line, relative to where the program started",
+         [&] {
+             ASSERT_TRUE(ChangeDirectory(dir));
+             EndViewer();
+             backend = &StartTestViewer(fullViewer, std::string("sub") + kPathSeparator + "other.bin");
+         },
+         sub + kPathSeparator},
+        {"a drop",
+         [&] {
+             TkUserDropped(other);
+             Pump();
+         },
+         other},
+        {"the open dialog",
+         [&] {
+             backend->openAnswers.push_back(other);
+             TkUserMenu(MenuOpen);
+             Pump();
+         },
+         other},
+    };
+    fs::create_directory(sub);
+    WriteAll(other, data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.load();
+        ASSERT_EQ(viewerState.viewedPath, other);
+        Drag(0, 0, 7, 7);
+        ChooseSaveSelected();
+        ChooseSaveSelected();
+        EXPECT_EQ(ReadAll(other + ".000"), kSprite);
+        EXPECT_EQ(ReadAll(other + ".001"), kSprite);
+        // An image saved elsewhere names the next dialog's proposal only.
+        backend->saveAnswers.push_back({dir + kPathSeparator + "shot.png", 0});
+        TkUserMenu(MenuSaveImage);
+        Pump();
+        ASSERT_FALSE(backend->saveCalls.empty());
+        EXPECT_EQ(backend->saveCalls.back().proposed, c.proposed);
+        ChooseSaveSelected();
+        EXPECT_EQ(ReadAll(other + ".002"), kSprite);
+        EXPECT_TRUE(backend->messageBoxes.empty());
+        EXPECT_EQ(Entries(sub), (std::vector<std::string>{"other.bin", "other.bin.000", "other.bin.001",
+                                                         "other.bin.002"}));
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"game.rom", "shot.png", "sub"}));
+        fs::remove(dir + kPathSeparator + "shot.png");
+        for (const char* n : {".000", ".001", ".002"}) fs::remove(other + n);
+    }
+}
+
+// With no file in view there is nothing to name the files after: the export
+// says so and writes nothing.
+TEST_F(SaveSelectionTest, WithNoFileInViewNothingIsWritten) {
+    EndViewer();
+    backend = &StartTestViewer(fullViewer);
+    ASSERT_EQ(viewerState.viewedPath, "");
     Drag(0, 0, 7, 7);
     ChooseSaveSelected();
-    ChooseSaveSelected();
-    EXPECT_EQ(ReadAll(dir + "/.000"), kSprite);
-    EXPECT_EQ(ReadAll(dir + "/.001"), kSprite);
-    EXPECT_TRUE(backend->messageBoxes.empty());
+    ASSERT_EQ(backend->messageBoxes.size(), 1u);
+    EXPECT_EQ(backend->messageBoxes[0],
+              std::make_pair(std::string("Save selected"), std::string("Cannot save the selection: no file is loaded.")));
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"game.rom"});
 }
 
 // While it lives, the files layer puts a file with bytes at the target of
@@ -352,16 +431,17 @@ TEST_F(SaveSelectionTest, FailuresAreReportedAndLeaveNothingBehind) {
         std::string reason;  // likewise
     };
     const Case cases[] = {
-        {"a folder bears the first free number", [&] { fs::create_directory(rom + ".000"); }, rom + ".000",
-         exporttest::FolderReason()},
-        {"the folder of the path is missing", [&] { viewerState.currentPath = dir + "/gone/game.rom"; },
+        {"the folder of the path is missing", [&] { viewerState.viewedPath = dir + "/gone/game.rom"; },
          dir + "/gone/game.rom.000", exporttest::MissingFolderReason()},
-        {"all of 000 to 999 are taken",
+        {"all of 000 to 999 are taken, by files with bytes and folders",
          [&] {
              for (int n = 0; n < 1000; ++n) {
                  char suffix[8];
                  std::snprintf(suffix, sizeof suffix, ".%03d", n);
-                 WriteAll(rom + suffix, {static_cast<uint8_t>(n)});
+                 if (n % 2)
+                     fs::create_directory(rom + suffix);
+                 else
+                     WriteAll(rom + suffix, {static_cast<uint8_t>(n)});
              }
          },
          rom + ".000", rom + ".999"},
@@ -372,7 +452,7 @@ TEST_F(SaveSelectionTest, FailuresAreReportedAndLeaveNothingBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         backend->messageBoxes.clear();
-        viewerState.currentPath = rom;
+        viewerState.viewedPath = rom;
         c.prepare();
         const std::vector<std::string> before = Entries(dir);
         const int presentsBefore = backend->presents;

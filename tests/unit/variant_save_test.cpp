@@ -129,7 +129,7 @@ TEST_F(VariantSaveTest, NamesFollowThePatternChosen) {
         const char* typed;
         int pattern;
         const char* written;
-    } cases[] = {{"pic", 0, "pic.jpg"}, {"pic.jpg", 0, "pic.jpg.jpg"}, {"pic", 1, "pic"}, {"pic.png", 1, "pic.png"}};
+    } cases[] = {{"pic", 0, "pic.jpg"}, {"cut.jpg", 0, "cut.jpg"}, {"pic", 1, "pic"}, {"pic.png", 1, "pic.png"}};
     std::vector<std::string> expected;
     for (const Case& c : cases) {
         Save(folder.File(c.typed), c.pattern, {true});
