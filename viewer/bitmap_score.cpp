@@ -1,0 +1,288 @@
+// The bitmap score.
+//
+// BITMAP SCORE. A stretch of bytes is scored for each width of 1 to 32 bytes
+// per row. Stretches of 32 bytes that hold one value throughout (padding,
+// zeros, 0xFF) are left out first, and a stretch with too few other bytes
+// scores 0. Of the bytes left, the share that equals the byte one row further
+// on is set against the share two bytes drawn at random from the same stretch
+// would give (a kappa: 0 for random, compressed and encrypted data); that is
+// multiplied by the share of places where a whole row equals the row below it,
+// which pictures have (blank rows, straight strokes) and code and tables of
+// numbers lack. The best width is the one that scores highest; a width that
+// divides it and scores nearly as well is preferred, since a picture of
+// width w also repeats at 2w. Scores run from 0 to 1; slices of 2 KiB that
+// score 0.16 or more count as bitmap.
+#include "viewer/bitmap_score.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kWidths = kScoreWidthMaximum;
+// Runs of one value are found in blocks of this many bytes.
+constexpr size_t kBlock = 32;
+// Fewer bytes than this (outside runs of one value, half of them sampled) say
+// nothing.
+constexpr size_t kMinimumBytes = 96;
+// A stretch whose commonest value is more than this share is a run, not a picture.
+constexpr double kMostCommonLimit = 0.92;
+// Candidates whose whole-row agreement is measured.
+constexpr int kCandidates = 3;
+// A divisor of the best width is taken when it scores this share of the best.
+constexpr float kDivisorShare = 0.85f;
+
+// What one pass over a stretch learns: which 32-byte blocks are runs of one
+// value, the byte counts of the rest, and how often a byte equals the one w on.
+struct Counts {
+    std::vector<uint8_t> flat;            // per block: 1 when one value throughout
+    std::array<uint32_t, 256> histogram;  // bytes outside flat blocks
+    size_t kept = 0;                      // how many bytes that is
+    std::array<uint32_t, kWidths + 1> equal;  // [w]: kept bytes equal to the one w on
+    std::array<uint32_t, kWidths + 1> pairs;  // [w]: kept bytes with a byte w on
+};
+
+// Whether the block of kBlock bytes repeats with a period of 4 bytes (and so
+// also where it does with 1 or 2): padding, fill patterns and runs of one entry
+// in a table of numbers.
+bool IsFlat(const uint8_t* bytes) {
+    return std::memcmp(bytes, bytes + 4, kBlock - 4) == 0;
+}
+
+// Adds to counts.equal[w], for every w, how many bytes of [from, to) equal the
+// byte w on, looking at the first half of each block only (half the work, and
+// still a thousand pairs to a slice); every byte there has one w on
+// (to + 32 <= count).
+void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts) {
+    const size_t sampled = (to - from) / 2;
+#if defined(__SSE2__)
+    // Eight widths at a time, their 8-bit lane counters in registers, emptied
+    // before they can wrap.
+    constexpr int kGroup = 8;
+    for (int first = 1; first <= kWidths; first += kGroup) {
+        __m128i lanes[kGroup];
+        const auto flush = [&]() {
+            for (int g = 0; g < kGroup; ++g) {
+                const __m128i sums = _mm_sad_epu8(lanes[g], _mm_setzero_si128());
+                counts.equal[first + g] += static_cast<uint32_t>(
+                    _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+                lanes[g] = _mm_setzero_si128();
+            }
+        };
+        for (auto& lane : lanes) lane = _mm_setzero_si128();
+        int added = 0;
+        for (size_t i = from; i < to; i += kBlock) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+#pragma GCC unroll 8
+            for (int g = 0; g < kGroup; ++g) {
+                const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + first + g));
+                lanes[g] = _mm_sub_epi8(lanes[g], _mm_cmpeq_epi8(here, on));
+            }
+            if (++added == 255) flush(), added = 0;
+        }
+        flush();
+    }
+#else
+    for (size_t i = from; i < to; i += kBlock)
+        for (size_t j = i; j < i + kBlock / 2; ++j)
+            for (int w = 1; w <= kWidths; ++w) counts.equal[w] += bytes[j] == bytes[j + w];
+#endif
+    for (int w = 1; w <= kWidths; ++w) counts.pairs[w] += static_cast<uint32_t>(sampled);
+}
+
+// The same near the end of the stretch, where some bytes have no byte w on.
+void CountEqualTail(const uint8_t* bytes, size_t count, size_t from, size_t to, Counts& counts) {
+    for (size_t i = from; i < std::min(to, from + kBlock / 2); ++i)
+        for (int w = 1; w <= kWidths && i + w < count; ++w) {
+            counts.equal[w] += bytes[i] == bytes[i + w];
+            ++counts.pairs[w];
+        }
+}
+
+// One pass over the stretch: flat blocks, histogram and equal bytes.
+Counts Count(const uint8_t* bytes, size_t count) {
+    Counts counts;
+    counts.histogram.fill(0);
+    counts.equal.fill(0);
+    counts.pairs.fill(0);
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    counts.flat.assign(blocks, 0);
+    for (size_t b = 0; b + 1 <= count / kBlock; ++b) counts.flat[b] = IsFlat(bytes + b * kBlock);
+    // Histogram in four tables, so that repeated values do not wait on each other.
+    uint32_t tables[4][256] = {};
+    for (size_t b = 0; b < blocks; ++b) {
+        if (counts.flat[b]) continue;
+        // The first half of the block, as CountEqualFull samples it.
+        const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
+        size_t i = from;
+        for (; i + 4 <= to; i += 4) {
+            ++tables[0][bytes[i]];
+            ++tables[1][bytes[i + 1]];
+            ++tables[2][bytes[i + 2]];
+            ++tables[3][bytes[i + 3]];
+        }
+        for (; i < to; ++i) ++tables[0][bytes[i]];
+        counts.kept += to - from;
+    }
+    for (int v = 0; v < 256; ++v) counts.histogram[v] = tables[0][v] + tables[1][v] + tables[2][v] + tables[3][v];
+    // Equal bytes over each run of kept blocks at once; the last bytes, which
+    // lack some byte w on, one by one.
+    const size_t fullEnd = count >= kWidths ? (count - kWidths) / kBlock * kBlock : 0;
+    size_t b = 0;
+    while (b * kBlock < fullEnd) {
+        if (counts.flat[b]) {
+            ++b;
+            continue;
+        }
+        const size_t first = b;
+        while (b * kBlock < fullEnd && !counts.flat[b]) ++b;
+        CountEqualFull(bytes, first * kBlock, b * kBlock, counts);
+    }
+    for (; b < blocks; ++b)
+        if (!counts.flat[b]) CountEqualTail(bytes, count, b * kBlock, std::min(count, (b + 1) * kBlock), counts);
+    return counts;
+}
+
+// The chance that two kept bytes drawn at random are equal, or a negative
+// number where the stretch is too short or nearly one value.
+double ChanceEqual(const Counts& counts) {
+    if (counts.kept < kMinimumBytes) return -1.0;
+    double sum = 0.0;
+    uint32_t most = 0;
+    for (uint32_t n : counts.histogram) {
+        sum += static_cast<double>(n) * n;
+        most = std::max(most, n);
+    }
+    const double kept = static_cast<double>(counts.kept);
+    if (most > kMostCommonLimit * kept) return -1.0;
+    return sum / (kept * kept);
+}
+
+// The kappa of width w: agreement one row on beyond chance, 0 .. 1.
+double Kappa(const Counts& counts, double chance, int w) {
+    if (counts.pairs[w] == 0) return 0.0;
+    const double agree = static_cast<double>(counts.equal[w]) / counts.pairs[w];
+    return std::max(0.0, (agree - chance) / (1.0 - chance));
+}
+
+// Bit i of the result: bytes[i] == bytes[i + w], for i < count - w, and 0 in
+// flat blocks.
+std::vector<uint64_t> EqualBits(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    const size_t places = count - static_cast<size_t>(w);
+    std::vector<uint64_t> bits(places / 64 + 2, 0);
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= places; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + w));
+        const auto mask = static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, on)));
+        bits[i / 64] |= mask << (i % 64);
+    }
+#endif
+    for (; i < places; ++i)
+        if (bytes[i] == bytes[i + w]) bits[i / 64] |= uint64_t{1} << (i % 64);
+    // Flat blocks are 32 bits each, on 32-bit boundaries.
+    static_assert(kBlock == 32, "two blocks to a word of bits");
+    for (size_t b = 0; b < counts.flat.size(); ++b)
+        if (counts.flat[b]) bits[b / 2] &= ~(uint64_t{0xFFFFFFFF} << (32 * (b % 2)));
+    return bits;
+}
+
+// The share of kept places where the row of w bytes starting there equals the
+// row below it.
+double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    if (count < 2 * static_cast<size_t>(w) + 1) return 0.0;
+    std::vector<uint64_t> bits = EqualBits(bytes, count, counts, w);
+    // After this, bit i is set when bits i .. i + w - 1 all were.
+    int covered = 1;
+    while (covered < w) {
+        const int shift = std::min(covered, w - covered);
+        for (size_t k = 0; k + 1 < bits.size(); ++k)
+            bits[k] &= (bits[k] >> shift) | (bits[k + 1] << (64 - shift));
+        covered += shift;
+    }
+    // Places i with a whole row below (i + 2w <= count), outside flat blocks.
+    const size_t places = count - 2 * static_cast<size_t>(w) + 1;
+    size_t rows = 0;
+    for (size_t k = 0; k < places / 64; ++k) rows += static_cast<size_t>(__builtin_popcountll(bits[k]));
+    if (places % 64) rows += static_cast<size_t>(__builtin_popcountll(bits[places / 64] & ((uint64_t{1} << (places % 64)) - 1)));
+    size_t flatPlaces = 0;
+    for (size_t b = 0; b < counts.flat.size(); ++b)
+        if (counts.flat[b]) flatPlaces += std::min(kBlock, places > b * kBlock ? places - b * kBlock : 0);
+    const size_t kept = places - flatPlaces;
+    return kept ? static_cast<double>(rows) / kept : 0.0;
+}
+
+// The score of width w, given its kappa.
+float WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, double kappa, int w) {
+    if (kappa <= 0.0) return 0.0f;
+    return static_cast<float>(kappa * RowAgreement(bytes, count, counts, w));
+}
+
+// Among scored widths, the best, or a divisor of it that scores nearly as well.
+WidthScore PickBest(const std::vector<WidthScore>& scored) {
+    WidthScore best;
+    for (const WidthScore& s : scored)
+        if (s.score > best.score || (s.score == best.score && s.width < best.width)) best = s;
+    for (const WidthScore& s : scored)
+        if (s.width < best.width && best.width % s.width == 0 && s.score >= kDivisorShare * best.score)
+            return s;
+    return best;
+}
+
+}  // namespace
+
+WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
+    const Counts counts = Count(bytes, count);
+    const double chance = ChanceEqual(counts);
+    if (chance < 0.0) return WidthScore{};
+    // Whole-row agreement costs a pass per width: measure it for the widths
+    // of highest kappa only.
+    std::array<std::pair<double, int>, kWidths> kappas;
+    for (int w = 1; w <= kWidths; ++w) kappas[w - 1] = {Kappa(counts, chance, w), w};
+    std::partial_sort(kappas.begin(), kappas.begin() + kCandidates, kappas.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<WidthScore> scored;
+    for (int c = 0; c < kCandidates; ++c) {
+        // Row agreement is at most 1: a kappa under the threshold cannot win.
+        if (kappas[c].first < kBitmapThreshold) break;
+        const int w = kappas[c].second;
+        scored.push_back({w, WidthValue(bytes, count, counts, kappas[c].first, w)});
+    }
+    return PickBest(scored);
+}
+
+std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
+    const Counts counts = Count(bytes, count);
+    const double chance = ChanceEqual(counts);
+    std::vector<WidthScore> ranked;
+    for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w) {
+        const float value = chance < 0.0 ? 0.0f : WidthValue(bytes, count, counts, Kappa(counts, chance, w), w);
+        ranked.push_back({w, value});
+    }
+    // The divisor rule of ScoreBytes decides the top place here too.
+    const WidthScore best = PickBest(ranked);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const WidthScore& a, const WidthScore& b) {
+        if ((a.width == best.width) != (b.width == best.width)) return a.width == best.width;
+        return a.score > b.score;
+    });
+    return ranked;
+}
+
+void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sliceBytes,
+               std::vector<WidthScore>& scores) {
+    (void)position;  // slices start at multiples of sliceBytes in the file
+    const size_t slice = static_cast<size_t>(sliceBytes);
+    for (size_t from = 0; from < count; from += slice)
+        scores.push_back(ScoreBytes(bytes + from, std::min(slice, count - from)));
+}
+
+float MapIntensity(float score) {
+    if (score < kBitmapThreshold) return 0.0f;
+    return std::min(1.0f, 0.25f + 0.75f * (score - kBitmapThreshold) / (kBitmapBright - kBitmapThreshold));
+}
