@@ -6,7 +6,8 @@
 
 namespace {
 
-// The window scored while looking for a region's first row, and its step.
+// The window scored while looking for a region's first row, and its step: a
+// window of 256 bytes still holds a dozen glyphs' rows at width 1.
 constexpr size_t kRefineWindow = 256;
 constexpr size_t kRefineStep = 32;
 
@@ -64,13 +65,22 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
         const int64_t to = region.start + std::min(region.length, 2 * sliceBytes);
         bytes.resize(static_cast<size_t>(to - from));
         bytes.resize(read(from, bytes.data(), bytes.size()));
+        // The longest run of high windows (the earliest of equals) is the
+        // picture; shorter runs before it are other things that happen to
+        // score, such as a table of few values, cut off by a gap.
+        size_t bestAt = 0, bestRun = 0, runAt = 0, run = 0;
         for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
-            if (ScoreBytes(bytes.data() + at, kRefineWindow).score >= kBitmapThreshold) {
-                const int64_t start = from + static_cast<int64_t>(at);
-                region.length += region.start - start;
-                region.start = start;
-                break;
+            if (ScoreBytes(bytes.data() + at, kRefineWindow).score < kBitmapThreshold) {
+                run = 0;
+                continue;
             }
+            if (run++ == 0) runAt = at;
+            if (run > bestRun) bestRun = run, bestAt = runAt;
+        }
+        if (bestRun > 0) {
+            const int64_t start = from + static_cast<int64_t>(bestAt);
+            region.length += region.start - start;
+            region.start = start;
         }
         previousEnd = region.start + region.length;
     }

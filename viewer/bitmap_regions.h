@@ -29,9 +29,9 @@ std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int
 using ReadBytesAt = std::function<size_t(int64_t position, uint8_t* into, size_t count)>;
 
 // Moves each region's start, which lies on a slice boundary, to where the
-// picture begins as near as the score tells: the first small window, from one
-// slice before the region to one slice into it, that scores as bitmap. Reads
-// at most three slices per region.
+// picture begins as near as the score tells: the first of the longest run of
+// small windows that score as bitmap, from one slice before the region to two
+// slices into it. Reads at most three slices per region.
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // The first region that starts after the byte shown first now, or none.

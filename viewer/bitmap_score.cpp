@@ -34,6 +34,10 @@ constexpr size_t kMinimumBytes = 96;
 constexpr double kMostCommonLimit = 0.92;
 // Candidates whose whole-row agreement is measured.
 constexpr int kCandidates = 3;
+// Rows must agree at least this much beyond chance for a width to score.
+constexpr double kLeastKappa = 0.08;
+// The shortest glyph whose height is looked for.
+constexpr int kShortestGlyph = 6;
 // A divisor of the best width is taken when it scores this share of the best.
 constexpr float kDivisorShare = 0.85f;
 
@@ -163,11 +167,44 @@ double ChanceEqual(const Counts& counts) {
     return sum / (kept * kept);
 }
 
+// The agreement of bytes d apart beyond chance: 1 when all agree, 0 as by
+// chance, below 0 when they agree less often than chance.
+double RawKappa(const Counts& counts, double chance, int d) {
+    if (counts.pairs[d] == 0) return 0.0;
+    const double agree = static_cast<double>(counts.equal[d]) / counts.pairs[d];
+    return (agree - chance) / (1.0 - chance);
+}
+
 // The kappa of width w: agreement one row on beyond chance, 0 .. 1.
 double Kappa(const Counts& counts, double chance, int w) {
-    if (counts.pairs[w] == 0) return 0.0;
-    const double agree = static_cast<double>(counts.equal[w]) / counts.pairs[w];
-    return std::max(0.0, (agree - chance) / (1.0 - chance));
+    return std::max(0.0, RawKappa(counts, chance, w));
+}
+
+// How much more rows of width w agree with the row `rows` further on than with
+// the rows just before and after that one.
+double PeakMargin(const Counts& counts, double chance, int w, int rows) {
+    return RawKappa(counts, chance, rows * w) - std::max(RawKappa(counts, chance, (rows - 1) * w),
+                                                         RawKappa(counts, chance, (rows + 1) * w));
+}
+
+// How sharply the rows of width w repeat every glyph: the blank rows and base
+// lines of a font agree with the same rows one glyph and two glyphs further
+// on more than with their neighbours there. Returns the smaller of the two
+// margins and the glyph height (at least kShortestGlyph rows, two glyphs
+// within 32 bytes). Records of a fixed size in a table repeat too, but not as
+// sharply at twice their length, and their height's divisors agree as well.
+std::pair<double, int> GlyphPeriod(const Counts& counts, double chance, int w) {
+    std::pair<double, int> best{0.0, 0};
+    for (int rows = kShortestGlyph; (2 * rows + 1) * w <= kWidths; ++rows) {
+        const double margin = std::min(PeakMargin(counts, chance, w, rows), PeakMargin(counts, chance, w, 2 * rows));
+        if (margin <= best.first) continue;
+        const double here = RawKappa(counts, chance, rows * w);
+        bool divisorsLower = true;
+        for (int q = 2; q < rows && divisorsLower; ++q)
+            if (rows % q == 0 && RawKappa(counts, chance, q * w) > here) divisorsLower = false;
+        if (divisorsLower) best = {margin, rows};
+    }
+    return best;
 }
 
 // Bit i of the result: bytes[i] == bytes[i + w], for i < count - w, and 0 in
@@ -218,10 +255,14 @@ double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, in
     return kept ? static_cast<double>(rows) / kept : 0.0;
 }
 
-// The score of width w, given its kappa.
-float WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, double kappa, int w) {
-    if (kappa <= 0.0) return 0.0f;
-    return static_cast<float>(kappa * RowAgreement(bytes, count, counts, w));
+// The score of width w: its kappa times its whole-row agreement, plus how
+// sharply a glyph height shows; 0 when rows agree too little for either.
+WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, double chance, int w) {
+    const double kappa = Kappa(counts, chance, w);
+    if (kappa < kLeastKappa) return WidthScore{w, 0.0f, 0};
+    const auto [margin, rows] = GlyphPeriod(counts, chance, w);
+    const double value = kappa * RowAgreement(bytes, count, counts, w) + margin;
+    return WidthScore{w, static_cast<float>(std::min(1.0, value)), rows};
 }
 
 // Among scored widths, the best, or a divisor of it that scores nearly as well.
@@ -248,12 +289,8 @@ WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
     std::partial_sort(kappas.begin(), kappas.begin() + kCandidates, kappas.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<WidthScore> scored;
-    for (int c = 0; c < kCandidates; ++c) {
-        // Row agreement is at most 1: a kappa under the threshold cannot win.
-        if (kappas[c].first < kBitmapThreshold) break;
-        const int w = kappas[c].second;
-        scored.push_back({w, WidthValue(bytes, count, counts, kappas[c].first, w)});
-    }
+    for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
+        scored.push_back(WidthValue(bytes, count, counts, chance, kappas[c].second));
     return PickBest(scored);
 }
 
@@ -262,8 +299,7 @@ std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
     const double chance = ChanceEqual(counts);
     std::vector<WidthScore> ranked;
     for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w) {
-        const float value = chance < 0.0 ? 0.0f : WidthValue(bytes, count, counts, Kappa(counts, chance, w), w);
-        ranked.push_back({w, value});
+        ranked.push_back(chance < 0.0 ? WidthScore{w, 0.0f, 0} : WidthValue(bytes, count, counts, chance, w));
     }
     // The divisor rule of ScoreBytes decides the top place here too.
     const WidthScore best = PickBest(ranked);

@@ -19,6 +19,7 @@ constexpr int64_t kScoreSliceBytes = 2048;
 struct WidthScore {
     int width = 0;       // bytes per row, 1 .. 32; 0 where nothing was scored
     float score = 0.0f;  // 0 (nothing like a picture) .. 1
+    int rows = 0;        // the glyph height in rows where one shows, else 0
 };
 
 // Scores at which a slice counts as part of a bitmap, and at which the map

@@ -1,6 +1,6 @@
 // Scans a file for bitmaps the way the viewer does and prints what it found:
-// the corpus test's driver. Prints one line per region, in the order "next
-// bitmap" visits them from the file's start: start, length, width, score.
+// the corpus test's driver. Prints one line per region: the first region, then
+// those "next bitmap" visits from there on: start, length, width, score.
 // With --slices it prints every slice's score and width instead.
 #include <cinttypes>
 #include <cstdio>
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     std::vector<BitmapRegion> regions = FindRegions(scores, kScoreSliceBytes, position);
     RefineStarts(regions, kScoreSliceBytes,
                  [&](int64_t at, uint8_t* into, size_t count) { return ReadAt(file, at, into, count); });
-    for (const BitmapRegion* r = NextRegion(regions, 0); r; r = NextRegion(regions, r->start))
+    for (const BitmapRegion* r = regions.empty() ? nullptr : &regions[0]; r;
+         r = NextRegion(regions, r->start))
         std::printf("%" PRId64 " %" PRId64 " %d %.3f\n", r->start, r->length, r->width, r->score);
     std::fclose(file);
     return 0;
