@@ -29,6 +29,12 @@ bool IsHigh(const std::vector<WidthScore>& slices, size_t k) {
     return k < slices.size() && slices[k].score >= kBitmapThreshold;
 }
 
+// Whether slice k said nothing: too few bytes outside runs of one value, such
+// as blank glyphs inside a font.
+bool IsEmpty(const std::vector<WidthScore>& slices, size_t k) {
+    return k < slices.size() && slices[k].width == 0;
+}
+
 }  // namespace
 
 std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
@@ -43,7 +49,7 @@ std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int
         const size_t first = k;
         size_t last = k;
         float best = 0.0f;
-        while (IsHigh(slices, k) || (IsHigh(slices, k + 1) && k > first)) {
+        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1))) {
             if (IsHigh(slices, k)) last = k, best = std::max(best, slices[k].score);
             ++k;
         }

@@ -36,6 +36,11 @@ constexpr double kMostCommonLimit = 0.92;
 constexpr int kCandidates = 3;
 // Rows must agree at least this much beyond chance for a width to score.
 constexpr double kLeastKappa = 0.08;
+// A width whose kappa is under this share of the best kappa at any distance
+// loses score in proportion.
+constexpr double kDominatedShare = 0.6;
+// A column holding one value in this share of its rows counts as constant.
+constexpr double kConstantColumnShare = 0.9;
 // The shortest glyph whose height is looked for.
 constexpr int kShortestGlyph = 6;
 // A divisor of the best width is taken when it scores this share of the best.
@@ -44,7 +49,8 @@ constexpr float kDivisorShare = 0.85f;
 // What one pass over a stretch learns: which 32-byte blocks are runs of one
 // value, the byte counts of the rest, and how often a byte equals the one w on.
 struct Counts {
-    std::vector<uint8_t> flat;            // per block: 1 when one value throughout
+    std::vector<uint8_t> flat;            // per block: 1 when it repeats every 4 bytes or less
+    size_t stripes = 0;                   // flat blocks that are not one value throughout
     std::array<uint32_t, 256> histogram;  // bytes outside flat blocks
     size_t kept = 0;                      // how many bytes that is
     std::array<uint32_t, kWidths + 1> equal;  // [w]: kept bytes equal to the one w on
@@ -116,7 +122,10 @@ Counts Count(const uint8_t* bytes, size_t count) {
     counts.pairs.fill(0);
     const size_t blocks = (count + kBlock - 1) / kBlock;
     counts.flat.assign(blocks, 0);
-    for (size_t b = 0; b + 1 <= count / kBlock; ++b) counts.flat[b] = IsFlat(bytes + b * kBlock);
+    for (size_t b = 0; b + 1 <= count / kBlock; ++b) {
+        counts.flat[b] = IsFlat(bytes + b * kBlock);
+        counts.stripes += counts.flat[b] && bytes[b * kBlock] != bytes[b * kBlock + 1];
+    }
     // Histogram in four tables, so that repeated values do not wait on each other.
     uint32_t tables[4][256] = {};
     for (size_t b = 0; b < blocks; ++b) {
@@ -255,13 +264,51 @@ double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, in
     return kept ? static_cast<double>(rows) / kept : 0.0;
 }
 
+// How many of the w byte columns hold one value other than 0 in nearly every
+// kept row: a table of numbers has such columns (the high bytes of negative
+// numbers, flags), a picture hardly ever (a blank margin, 0, is common).
+int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    // Each column's majority value (Boyer and Moore's vote), then its count.
+    std::array<uint8_t, kWidths> value{};
+    std::array<int, kWidths> votes{}, rows{}, same{};
+    for (size_t i = 0; i < count; ++i) {
+        if (counts.flat[i / kBlock]) continue;
+        const size_t c = i % static_cast<size_t>(w);
+        if (votes[c] == 0) value[c] = bytes[i];
+        votes[c] += bytes[i] == value[c] ? 1 : -1;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (counts.flat[i / kBlock]) continue;
+        const size_t c = i % static_cast<size_t>(w);
+        ++rows[c];
+        same[c] += bytes[i] == value[c];
+    }
+    int constant = 0;
+    for (int c = 0; c < w; ++c)
+        constant += value[c] != 0 && rows[c] > 0 && same[c] >= kConstantColumnShare * rows[c];
+    return constant;
+}
+
 // The score of width w: its kappa times its whole-row agreement, plus how
 // sharply a glyph height shows; 0 when rows agree too little for either.
+// Lowered where bytes some other distance apart agree much better (records of
+// that length) and by the columns that never change.
 WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, double chance, int w) {
     const double kappa = Kappa(counts, chance, w);
     if (kappa < kLeastKappa) return WidthScore{w, 0.0f, 0};
     const auto [margin, rows] = GlyphPeriod(counts, chance, w);
-    const double value = kappa * RowAgreement(bytes, count, counts, w) + margin;
+    double value = kappa * RowAgreement(bytes, count, counts, w) + margin;
+    double most = 0.0;
+    for (int d = 1; d <= kWidths; ++d) most = std::max(most, RawKappa(counts, chance, d));
+    value *= std::min(1.0, kappa / (kDominatedShare * most));
+    // Blocks of a few bytes repeated (runs of one entry in a table) are left
+    // out of the counts, but many of them speak against a picture.
+    const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
+    value *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
+    if (w > 1) {
+        const double varying = static_cast<double>(w - ConstantColumns(bytes, count, counts, w)) / w;
+        value *= varying * varying;
+    }
     return WidthScore{w, static_cast<float>(std::min(1.0, value)), rows};
 }
 

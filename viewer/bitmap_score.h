@@ -13,7 +13,7 @@ constexpr int kScoreWidthMaximum = 32;
 
 // Bytes in one slice of the file: the map and the region finder see the file
 // as a row of slices, each with one score and one best width.
-constexpr int64_t kScoreSliceBytes = 2048;
+constexpr int64_t kScoreSliceBytes = 1024;
 
 // A stretch scored at one width, or at its best width.
 struct WidthScore {
