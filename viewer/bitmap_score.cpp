@@ -61,13 +61,19 @@ struct Counts {
 // also where it does with 1 or 2): padding, fill patterns and runs of one entry
 // in a table of numbers.
 bool IsFlat(const uint8_t* bytes) {
+#if defined(__SSE2__)
+    // bytes[i] == bytes[i + 4] for i of 0 .. 15 and of 12 .. 27.
+    const auto at = [bytes](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); };
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(at(0), at(4)), _mm_cmpeq_epi8(at(12), at(16)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
     return std::memcmp(bytes, bytes + 4, kBlock - 4) == 0;
+#endif
 }
 
 // Adds to counts.equal[w], for every w, how many bytes of [from, to) equal the
 // byte w on, looking at the first half of each block only (half the work, and
-// still a thousand pairs to a slice); every byte there has one w on
-// (to + 32 <= count).
+// still 500 pairs to a slice); every byte there has one w on.
 void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts) {
     const size_t sampled = (to - from) / 2;
 #if defined(__SSE2__)
@@ -105,15 +111,6 @@ void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts
     for (int w = 1; w <= kWidths; ++w) counts.pairs[w] += static_cast<uint32_t>(sampled);
 }
 
-// The same near the end of the stretch, where some bytes have no byte w on.
-void CountEqualTail(const uint8_t* bytes, size_t count, size_t from, size_t to, Counts& counts) {
-    for (size_t i = from; i < std::min(to, from + kBlock / 2); ++i)
-        for (int w = 1; w <= kWidths && i + w < count; ++w) {
-            counts.equal[w] += bytes[i] == bytes[i + w];
-            ++counts.pairs[w];
-        }
-}
-
 // One pass over the stretch: flat blocks, histogram and equal bytes.
 Counts Count(const uint8_t* bytes, size_t count) {
     Counts counts;
@@ -143,9 +140,10 @@ Counts Count(const uint8_t* bytes, size_t count) {
         counts.kept += to - from;
     }
     for (int v = 0; v < 256; ++v) counts.histogram[v] = tables[0][v] + tables[1][v] + tables[2][v] + tables[3][v];
-    // Equal bytes over each run of kept blocks at once; the last bytes, which
-    // lack some byte w on, one by one.
-    const size_t fullEnd = count >= kWidths ? (count - kWidths) / kBlock * kBlock : 0;
+    // Equal bytes over each run of kept blocks at once, up to the last block
+    // whose sampled half has a byte 32 on; the bytes after it serve as the
+    // bytes one row on only.
+    const size_t fullEnd = count >= kBlock / 2 + kWidths ? count - kBlock / 2 - kWidths + 1 : 0;
     size_t b = 0;
     while (b * kBlock < fullEnd) {
         if (counts.flat[b]) {
@@ -156,8 +154,6 @@ Counts Count(const uint8_t* bytes, size_t count) {
         while (b * kBlock < fullEnd && !counts.flat[b]) ++b;
         CountEqualFull(bytes, first * kBlock, b * kBlock, counts);
     }
-    for (; b < blocks; ++b)
-        if (!counts.flat[b]) CountEqualTail(bytes, count, b * kBlock, std::min(count, (b + 1) * kBlock), counts);
     return counts;
 }
 
@@ -165,15 +161,15 @@ Counts Count(const uint8_t* bytes, size_t count) {
 // number where the stretch is too short or nearly one value.
 double ChanceEqual(const Counts& counts) {
     if (counts.kept < kMinimumBytes) return -1.0;
-    double sum = 0.0;
+    uint64_t sum = 0;
     uint32_t most = 0;
     for (uint32_t n : counts.histogram) {
-        sum += static_cast<double>(n) * n;
+        sum += uint64_t{n} * n;
         most = std::max(most, n);
     }
     const double kept = static_cast<double>(counts.kept);
     if (most > kMostCommonLimit * kept) return -1.0;
-    return sum / (kept * kept);
+    return static_cast<double>(sum) / (kept * kept);
 }
 
 // The agreement of bytes d apart beyond chance: 1 when all agree, 0 as by
@@ -268,20 +264,26 @@ double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, in
 // kept row: a table of numbers has such columns (the high bytes of negative
 // numbers, flags), a picture hardly ever (a blank margin, 0, is common).
 int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
-    // Each column's majority value (Boyer and Moore's vote), then its count.
+    // Each column's majority value (Boyer and Moore's vote), then its count,
+    // over the sampled first half of each kept block.
     std::array<uint8_t, kWidths> value{};
     std::array<int, kWidths> votes{}, rows{}, same{};
-    for (size_t i = 0; i < count; ++i) {
-        if (counts.flat[i / kBlock]) continue;
-        const size_t c = i % static_cast<size_t>(w);
-        if (votes[c] == 0) value[c] = bytes[i];
-        votes[c] += bytes[i] == value[c] ? 1 : -1;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (counts.flat[i / kBlock]) continue;
-        const size_t c = i % static_cast<size_t>(w);
-        ++rows[c];
-        same[c] += bytes[i] == value[c];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t b = 0; b < counts.flat.size(); ++b) {
+            if (counts.flat[b]) continue;
+            const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
+            size_t c = from % static_cast<size_t>(w);
+            for (size_t i = from; i < to; ++i) {
+                if (pass == 0) {
+                    if (votes[c] == 0) value[c] = bytes[i];
+                    votes[c] += bytes[i] == value[c] ? 1 : -1;
+                } else {
+                    ++rows[c];
+                    same[c] += bytes[i] == value[c];
+                }
+                if (++c == static_cast<size_t>(w)) c = 0;
+            }
+        }
     }
     int constant = 0;
     for (int c = 0; c < w; ++c)
@@ -292,20 +294,23 @@ int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, in
 // The score of width w: its kappa times its whole-row agreement, plus how
 // sharply a glyph height shows; 0 when rows agree too little for either.
 // Lowered where bytes some other distance apart agree much better (records of
-// that length) and by the columns that never change.
+// that length), by repeated table entries and by columns that never change.
+// The costly parts are measured only where the score can still reach the
+// threshold; below it the score is 0.
 WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, double chance, int w) {
     const double kappa = Kappa(counts, chance, w);
     if (kappa < kLeastKappa) return WidthScore{w, 0.0f, 0};
     const auto [margin, rows] = GlyphPeriod(counts, chance, w);
-    double value = kappa * RowAgreement(bytes, count, counts, w) + margin;
     double most = 0.0;
     for (int d = 1; d <= kWidths; ++d) most = std::max(most, RawKappa(counts, chance, d));
-    value *= std::min(1.0, kappa / (kDominatedShare * most));
+    double factor = std::min(1.0, kappa / (kDominatedShare * most));
     // Blocks of a few bytes repeated (runs of one entry in a table) are left
     // out of the counts, but many of them speak against a picture.
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
-    value *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
-    if (w > 1) {
+    factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
+    if ((kappa + margin) * factor < kBitmapThreshold) return WidthScore{w, 0.0f, rows};
+    double value = (kappa * RowAgreement(bytes, count, counts, w) + margin) * factor;
+    if (w > 1 && value >= kBitmapThreshold) {
         const double varying = static_cast<double>(w - ConstantColumns(bytes, count, counts, w)) / w;
         value *= varying * varying;
     }
