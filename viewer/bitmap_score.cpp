@@ -55,6 +55,8 @@ struct Counts {
     size_t kept = 0;                      // how many bytes that is
     std::array<uint32_t, kWidths + 1> equal;  // [w]: kept bytes equal to the one w on
     std::array<uint32_t, kWidths + 1> pairs;  // [w]: kept bytes with a byte w on
+    std::array<double, kWidths + 1> kappa{};  // [d]: agreement d apart beyond chance
+    double mostKappa = 0.0;                   // the highest of them
 };
 
 // Whether the block of kBlock bytes repeats with a period of 4 bytes (and so
@@ -172,24 +174,29 @@ double ChanceEqual(const Counts& counts) {
     return static_cast<double>(sum) / (kept * kept);
 }
 
-// The agreement of bytes d apart beyond chance: 1 when all agree, 0 as by
-// chance, below 0 when they agree less often than chance.
-double RawKappa(const Counts& counts, double chance, int d) {
-    if (counts.pairs[d] == 0) return 0.0;
-    const double agree = static_cast<double>(counts.equal[d]) / counts.pairs[d];
-    return (agree - chance) / (1.0 - chance);
+// Works out the agreement of bytes d apart beyond chance, for every d: 1 when
+// all agree, 0 as by chance, below 0 when they agree less often than chance.
+void Agree(Counts& counts, double chance) {
+    for (int d = 1; d <= kWidths; ++d) {
+        const double agree = counts.pairs[d] ? static_cast<double>(counts.equal[d]) / counts.pairs[d] : chance;
+        counts.kappa[d] = (agree - chance) / (1.0 - chance);
+        counts.mostKappa = std::max(counts.mostKappa, counts.kappa[d]);
+    }
 }
 
+// The agreement of bytes d apart, as Agree worked it out.
+double RawKappa(const Counts& counts, int d) { return counts.kappa[d]; }
+
 // The kappa of width w: agreement one row on beyond chance, 0 .. 1.
-double Kappa(const Counts& counts, double chance, int w) {
-    return std::max(0.0, RawKappa(counts, chance, w));
+double Kappa(const Counts& counts, int w) {
+    return std::max(0.0, RawKappa(counts, w));
 }
 
 // How much more rows of width w agree with the row `rows` further on than with
 // the rows just before and after that one.
-double PeakMargin(const Counts& counts, double chance, int w, int rows) {
-    return RawKappa(counts, chance, rows * w) - std::max(RawKappa(counts, chance, (rows - 1) * w),
-                                                         RawKappa(counts, chance, (rows + 1) * w));
+double PeakMargin(const Counts& counts, int w, int rows) {
+    return RawKappa(counts, rows * w) - std::max(RawKappa(counts, (rows - 1) * w),
+                                                         RawKappa(counts, (rows + 1) * w));
 }
 
 // How sharply the rows of width w repeat every glyph: the blank rows and base
@@ -198,15 +205,15 @@ double PeakMargin(const Counts& counts, double chance, int w, int rows) {
 // margins and the glyph height (at least kShortestGlyph rows, two glyphs
 // within 32 bytes). Records of a fixed size in a table repeat too, but not as
 // sharply at twice their length, and their height's divisors agree as well.
-std::pair<double, int> GlyphPeriod(const Counts& counts, double chance, int w) {
+std::pair<double, int> GlyphPeriod(const Counts& counts, int w) {
     std::pair<double, int> best{0.0, 0};
     for (int rows = kShortestGlyph; (2 * rows + 1) * w <= kWidths; ++rows) {
-        const double margin = std::min(PeakMargin(counts, chance, w, rows), PeakMargin(counts, chance, w, 2 * rows));
+        const double margin = std::min(PeakMargin(counts, w, rows), PeakMargin(counts, w, 2 * rows));
         if (margin <= best.first) continue;
-        const double here = RawKappa(counts, chance, rows * w);
+        const double here = RawKappa(counts, rows * w);
         bool divisorsLower = true;
         for (int q = 2; q < rows && divisorsLower; ++q)
-            if (rows % q == 0 && RawKappa(counts, chance, q * w) > here) divisorsLower = false;
+            if (rows % q == 0 && RawKappa(counts, q * w) > here) divisorsLower = false;
         if (divisorsLower) best = {margin, rows};
     }
     return best;
@@ -294,67 +301,96 @@ int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, in
 // The score of width w: its kappa times its whole-row agreement, plus how
 // sharply a glyph height shows; 0 when rows agree too little for either.
 // Lowered where bytes some other distance apart agree much better (records of
-// that length), by repeated table entries and by columns that never change.
-// The costly parts are measured only where the score can still reach the
-// threshold; below it the score is 0.
-WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, double chance, int w) {
-    const double kappa = Kappa(counts, chance, w);
+// that length) and by repeated table entries. The costly parts are measured
+// only where the score can still reach the threshold; below it the score is 0.
+WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    const double kappa = Kappa(counts, w);
     if (kappa < kLeastKappa) return WidthScore{w, 0.0f, 0};
-    const auto [margin, rows] = GlyphPeriod(counts, chance, w);
-    double most = 0.0;
-    for (int d = 1; d <= kWidths; ++d) most = std::max(most, RawKappa(counts, chance, d));
-    double factor = std::min(1.0, kappa / (kDominatedShare * most));
+    const auto [margin, rows] = GlyphPeriod(counts, w);
+    double factor = std::min(1.0, kappa / (kDominatedShare * counts.mostKappa));
     // Blocks of a few bytes repeated (runs of one entry in a table) are left
     // out of the counts, but many of them speak against a picture.
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
     if ((kappa + margin) * factor < kBitmapThreshold) return WidthScore{w, 0.0f, rows};
-    double value = (kappa * RowAgreement(bytes, count, counts, w) + margin) * factor;
-    if (w > 1 && value >= kBitmapThreshold) {
-        const double varying = static_cast<double>(w - ConstantColumns(bytes, count, counts, w)) / w;
-        value *= varying * varying;
-    }
+    const double value = (kappa * RowAgreement(bytes, count, counts, w) + margin) * factor;
     return WidthScore{w, static_cast<float>(std::min(1.0, value)), rows};
 }
 
-// Among scored widths, the best, or a divisor of it that scores nearly as well.
-WidthScore PickBest(const std::vector<WidthScore>& scored) {
-    WidthScore best;
-    for (const WidthScore& s : scored)
-        if (s.score > best.score || (s.score == best.score && s.width < best.width)) best = s;
-    for (const WidthScore& s : scored)
-        if (s.width < best.width && best.width % s.width == 0 && s.score >= kDivisorShare * best.score)
-            return s;
-    return best;
+// Lowers a score by the columns that never change (squared share of those
+// that do), where that can still matter.
+void LowerForConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, WidthScore& s) {
+    if (s.width < 2 || s.score < kBitmapThreshold) return;
+    const double varying = static_cast<double>(s.width - ConstantColumns(bytes, count, counts, s.width)) / s.width;
+    s.score = static_cast<float>(s.score * varying * varying);
+}
+
+// Among scored widths, the best, or a divisor of it that scores nearly as
+// well. Constant columns are counted only for the widths that compete, unless
+// all are lowered for them already.
+WidthScore PickBest(std::vector<WidthScore> scored, const uint8_t* bytes, size_t count, const Counts& counts,
+                    bool allLowered) {
+    std::vector<bool> lowered(scored.size(), allLowered);
+    const auto lower = [&](size_t k) {
+        if (!lowered[k]) LowerForConstantColumns(bytes, count, counts, scored[k]);
+        lowered[k] = true;
+    };
+    const auto best = [&]() {
+        size_t top = 0;
+        for (size_t k = 1; k < scored.size(); ++k)
+            if (scored[k].score > scored[top].score ||
+                (scored[k].score == scored[top].score && scored[k].width < scored[top].width))
+                top = k;
+        return top;
+    };
+    if (scored.empty()) return WidthScore{};
+    size_t top = best();
+    while (!lowered[top]) lower(top), top = best();
+    for (size_t k = 0; k < scored.size(); ++k) {
+        if (scored[k].width >= scored[top].width || scored[top].width % scored[k].width != 0) continue;
+        lower(k);
+        if (scored[k].score >= kDivisorShare * scored[top].score) return scored[k];
+    }
+    return scored[top];
+}
+
+// The counts of a stretch with their agreements worked out, or none where
+// the stretch says nothing (too short, or nearly one value).
+bool Measure(const uint8_t* bytes, size_t count, Counts& counts) {
+    counts = Count(bytes, count);
+    const double chance = ChanceEqual(counts);
+    if (chance < 0.0) return false;
+    Agree(counts, chance);
+    return true;
 }
 
 }  // namespace
 
 WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
-    const Counts counts = Count(bytes, count);
-    const double chance = ChanceEqual(counts);
-    if (chance < 0.0) return WidthScore{};
+    Counts counts;
+    if (!Measure(bytes, count, counts)) return WidthScore{};
     // Whole-row agreement costs a pass per width: measure it for the widths
     // of highest kappa only.
     std::array<std::pair<double, int>, kWidths> kappas;
-    for (int w = 1; w <= kWidths; ++w) kappas[w - 1] = {Kappa(counts, chance, w), w};
+    for (int w = 1; w <= kWidths; ++w) kappas[w - 1] = {Kappa(counts, w), w};
     std::partial_sort(kappas.begin(), kappas.begin() + kCandidates, kappas.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<WidthScore> scored;
     for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
-        scored.push_back(WidthValue(bytes, count, counts, chance, kappas[c].second));
-    return PickBest(scored);
+        scored.push_back(WidthValue(bytes, count, counts, kappas[c].second));
+    return PickBest(scored, bytes, count, counts, false);
 }
 
 std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
-    const Counts counts = Count(bytes, count);
-    const double chance = ChanceEqual(counts);
+    Counts counts;
+    const bool measured = Measure(bytes, count, counts);
     std::vector<WidthScore> ranked;
     for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w) {
-        ranked.push_back(chance < 0.0 ? WidthScore{w, 0.0f, 0} : WidthValue(bytes, count, counts, chance, w));
+        ranked.push_back(measured ? WidthValue(bytes, count, counts, w) : WidthScore{w, 0.0f, 0});
+        if (measured) LowerForConstantColumns(bytes, count, counts, ranked.back());
     }
     // The divisor rule of ScoreBytes decides the top place here too.
-    const WidthScore best = PickBest(ranked);
+    const WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
     std::stable_sort(ranked.begin(), ranked.end(), [&](const WidthScore& a, const WidthScore& b) {
         if ((a.width == best.width) != (b.width == best.width)) return a.width == best.width;
         return a.score > b.score;
