@@ -1,17 +1,20 @@
 // The bitmap score.
 //
-// BITMAP SCORE. A stretch of bytes is scored for each width of 1 to 32 bytes
-// per row. Stretches of 32 bytes that hold one value throughout (padding,
-// zeros, 0xFF) are left out first, and a stretch with too few other bytes
-// scores 0. Of the bytes left, the share that equals the byte one row further
-// on is set against the share two bytes drawn at random from the same stretch
-// would give (a kappa: 0 for random, compressed and encrypted data); that is
-// multiplied by the share of places where a whole row equals the row below it,
-// which pictures have (blank rows, straight strokes) and code and tables of
-// numbers lack. The best width is the one that scores highest; a width that
-// divides it and scores nearly as well is preferred, since a picture of
-// width w also repeats at 2w. Scores run from 0 to 1; slices of 2 KiB that
-// score 0.16 or more count as bitmap.
+// BITMAP SCORE. The file is scored in slices of 1 KiB, each for every width
+// of 1 to 32 bytes per row. Blocks of 32 bytes that repeat every 4 bytes or
+// less (padding, zeros, 0xFF, runs of one table entry) are left out, and a
+// slice with too few other bytes scores 0. Of the bytes left, the share equal
+// to the byte one row further on is set against the share two bytes drawn at
+// random from the slice would give, 0 for random, compressed and encrypted
+// data. That is multiplied by the share of rows equal to the row below (blank
+// rows and straight strokes, which pictures have and code lacks), and raised
+// where rows agree most with the row one glyph and two glyphs further on (a
+// font's blank rows and base lines). It is lowered where bytes some other
+// distance apart agree much better (records of that length), where many
+// blocks repeat a table entry, and by byte columns that hold one value other
+// than 0 throughout (the high bytes of numbers). The best width is the one
+// that scores highest, or a width dividing it that scores nearly as well. A
+// slice scoring 0.16 or more (of at most 1) is part of a bitmap.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>
