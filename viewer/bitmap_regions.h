@@ -35,6 +35,12 @@ using ReadBytesAt = std::function<size_t(int64_t position, uint8_t* into, size_t
 // slices into it. Reads at most three slices per region.
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
+// Splits each region where its glyphs change height, as where one font ends
+// and another follows it without a gap: a region then starts at each font.
+// The split falls where the rows before it agree best at the old height and
+// those after it at the new one. Reads each region of up to 4 MiB whole.
+void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
+
 // The first region that starts after the byte shown first now, or none.
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown);
 

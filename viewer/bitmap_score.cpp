@@ -44,6 +44,8 @@ constexpr double kLeastKappa = 0.08;
 constexpr double kDominatedShare = 0.6;
 // A column holding one value in this share of its rows counts as constant.
 constexpr double kConstantColumnShare = 0.9;
+// A glyph height must stand out by this much.
+constexpr double kLeastGlyphMargin = 0.04;
 // The shortest glyph whose height is looked for.
 constexpr int kShortestGlyph = 6;
 // A divisor of the best width is taken when it scores this share of the best.
@@ -407,6 +409,38 @@ void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sli
     const size_t slice = static_cast<size_t>(sliceBytes);
     for (size_t from = 0; from < count; from += slice)
         scores.push_back(ScoreBytes(bytes + from, std::min(slice, count - from)));
+}
+
+double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance) {
+    size_t same = 0;
+    for (size_t i = from; i < to; ++i) same += bytes[i] == bytes[i + distance];
+    return to > from ? static_cast<double>(same) / static_cast<double>(to - from) : 0.0;
+}
+
+int GlyphRows(const uint8_t* bytes, size_t count, int width) {
+    constexpr int kTallest = 64;
+    std::array<uint32_t, 256> histogram{};
+    for (size_t i = 0; i < count; ++i) ++histogram[bytes[i]];
+    double chance = 0.0;
+    for (uint32_t n : histogram) chance += static_cast<double>(n) * n;
+    chance /= static_cast<double>(count) * static_cast<double>(count);
+    if (chance > kMostCommonLimit) return 0;
+    // Agreement beyond chance of rows 1 .. 65 apart, over the same bytes.
+    const size_t w = static_cast<size_t>(width);
+    if (count < (kTallest + 1) * w * 2) return 0;
+    const size_t to = count - (kTallest + 1) * w;
+    std::array<double, kTallest + 2> kappa{};
+    for (int rows = 1; rows <= kTallest + 1; ++rows)
+        kappa[rows] = (ShareEqual(bytes, 0, to, rows * w) - chance) / (1.0 - chance);
+    const auto margin = [&](int rows) { return kappa[rows] - std::max(kappa[rows - 1], kappa[rows + 1]); };
+    int best = 0;
+    for (int rows = kShortestGlyph; rows <= kTallest; ++rows)
+        if (margin(rows) > (best ? margin(best) : kLeastGlyphMargin)) best = rows;
+    // A glyph repeats also two and three glyphs on: the smallest height that
+    // divides the best and stands out nearly as much is the glyph's.
+    for (int rows = kShortestGlyph; rows < best; ++rows)
+        if (best % rows == 0 && margin(rows) >= kDivisorShare * margin(best)) return rows;
+    return best;
 }
 
 float MapIntensity(float score) {

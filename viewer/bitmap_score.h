@@ -42,5 +42,15 @@ std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count);
 void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sliceBytes,
                std::vector<WidthScore>& scores);
 
+// The height in rows (6 .. 64) of the glyphs of a bitmap `width` bytes wide in
+// count bytes: the distance at which rows agree more sharply than a row before
+// or after it, as a font's blank rows do; 0 where no height shows. Slower than
+// the score: meant for the bytes of one region.
+int GlyphRows(const uint8_t* bytes, size_t count, int width);
+
+// The share of the bytes in [from, to) equal to the byte `distance` further
+// on (which must lie within count bytes).
+double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance);
+
 // How bright the map shows a score: 0 below the threshold, rising to 1.
 float MapIntensity(float score);

@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<BitmapRegion> regions = FindRegions(scores, kScoreSliceBytes, position);
-    RefineStarts(regions, kScoreSliceBytes,
-                 [&](int64_t at, uint8_t* into, size_t count) { return ReadAt(file, at, into, count); });
+    const ReadBytesAt read = [&](int64_t at, uint8_t* into, size_t count) { return ReadAt(file, at, into, count); };
+    RefineStarts(regions, kScoreSliceBytes, read);
+    SplitAtGlyphHeights(regions, read);
     for (const BitmapRegion* r = regions.empty() ? nullptr : &regions[0]; r;
          r = NextRegion(regions, r->start))
         std::printf("%" PRId64 " %" PRId64 " %d %.3f\n", r->start, r->length, r->width, r->score);
