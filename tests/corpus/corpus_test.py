@@ -3,7 +3,7 @@
 
 Usage: corpus_test.py SCAN_REGIONS CORPUS_DIR
 
-Builds the corpus first when CORPUS_DIR has none. For each file it takes the
+Builds the corpus first when CORPUS_DIR has none (or make_corpus.py changed). For each file it takes the
 regions scan_regions finds and presses "next bitmap" from the file's start
 (the view starts at byte 0; a press moves it to the next region's start and
 sets that region's width; a region found at byte 0 sets the width at the
@@ -62,8 +62,8 @@ def judge(shown, truths):
 def main():
     binary, corpus = sys.argv[1], os.path.abspath(sys.argv[2])
     truth_path = os.path.join(corpus, "truth.tsv")
-    if not os.path.exists(truth_path):
-        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_corpus.py")
+    maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_corpus.py")
+    if not os.path.exists(truth_path) or os.path.getmtime(maker) > os.path.getmtime(truth_path):
         if subprocess.run([sys.executable, maker, corpus], timeout=900).returncode != 0:
             print("corpus_test: the corpus could not be built (see above)")
             return 1

@@ -93,14 +93,20 @@ def fetch(debs):
 
 
 def unpack(debs, root):
-    """Unpacks every package into root/."""
-    if os.path.isdir(root):
+    """Unpacks every package into root/, again when the packages changed."""
+    names = "\n".join(sorted(os.listdir(debs)))
+    stamp = os.path.join(root, ".packages")
+    if os.path.exists(stamp) and open(stamp).read() == names:
         return
-    os.makedirs(root + ".tmp", exist_ok=True)
+    shutil.rmtree(root, ignore_errors=True)
+    shutil.rmtree(root + ".tmp", ignore_errors=True)
+    os.makedirs(root + ".tmp")
     for deb in sorted(os.listdir(debs)):
         ok, out = run(["dpkg-deb", "-x", os.path.join(debs, deb), root + ".tmp"])
         if not ok:
             fail("dpkg-deb -x %s failed: %s" % (deb, out))
+    with open(os.path.join(root + ".tmp", ".packages"), "w") as f:
+        f.write(names)
     os.rename(root + ".tmp", root)
 
 
