@@ -419,6 +419,8 @@ double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance)
 
 int GlyphRows(const uint8_t* bytes, size_t count, int width) {
     constexpr int kTallest = 64;
+    const size_t w = static_cast<size_t>(width);
+    if (width < 1 || count < (kTallest + 1) * w * 2) return 0;
     std::array<uint32_t, 256> histogram{};
     for (size_t i = 0; i < count; ++i) ++histogram[bytes[i]];
     double chance = 0.0;
@@ -426,8 +428,6 @@ int GlyphRows(const uint8_t* bytes, size_t count, int width) {
     chance /= static_cast<double>(count) * static_cast<double>(count);
     if (chance > kMostCommonLimit) return 0;
     // Agreement beyond chance of rows 1 .. 65 apart, over the same bytes.
-    const size_t w = static_cast<size_t>(width);
-    if (count < (kTallest + 1) * w * 2) return 0;
     const size_t to = count - (kTallest + 1) * w;
     std::array<double, kTallest + 2> kappa{};
     for (int rows = 1; rows <= kTallest + 1; ++rows)

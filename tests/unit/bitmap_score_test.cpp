@@ -80,6 +80,8 @@ TEST(BitmapScore, RunsRandomCompressedAndCodeScoreLow) {
              return v;
          }()},
         {"machine code", Code(1 << 13)},
+        {"a few bytes", {0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x00}},
+        {"nothing", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
