@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""The bitmap finder judged on the corpus of make_corpus.py.
+
+Usage: corpus_test.py SCAN_REGIONS CORPUS_DIR
+
+Builds the corpus first when CORPUS_DIR has none (or make_corpus.py changed). For each file it takes the
+regions scan_regions finds and presses "next bitmap" from the file's start
+(the view starts at byte 0; a press moves it to the next region's start and
+sets that region's width; a region found at byte 0 sets the width at the
+start, as "guess width" would). It passes when, on the design and held-out
+files alike:
+
+- every true region is brought into view, the first byte shown lying inside
+  it or before it by less than a canvas (481 rows) of its width, within at
+  most 3 presses of the view that showed the region before it;
+- the width set is the true one for at least 9 of 10 regions;
+- on the files without bitmaps "next bitmap" finds nothing.
+
+Prints one line per true region and a summary per set.
+"""
+import collections
+import os
+import subprocess
+import sys
+
+CANVAS_ROWS = 481
+MOST_PRESSES = 3
+
+
+def scan(binary, path):
+    """The regions scan_regions finds: (start, length, width, score)."""
+    out = subprocess.run([binary, path], capture_output=True, text=True, timeout=600, check=True).stdout
+    return [(int(a), int(b), int(c), float(d)) for a, b, c, d in (line.split() for line in out.splitlines())]
+
+
+def views(regions):
+    """The views from the file's start on, press after press: (first byte, width)."""
+    width = next((r[2] for r in regions if r[0] == 0), 0)
+    shown = [(0, width)]
+    for start, _, width, _ in regions:
+        if start > shown[-1][0]:
+            shown.append((start, width))
+    return shown
+
+
+def judge(shown, truths):
+    """For each true region: (press that shows it or None, presses since the last, width set)."""
+    results, last = [], 0
+    for start, length, width in truths:
+        # The first view that shows the region, preferring one that sets a width.
+        showing = [press for press, (first, _) in enumerate(shown)
+                   if press >= last and start - CANVAS_ROWS * width < first < start + length]
+        hit = next((p for p in showing if shown[p][1] > 0), showing[0] if showing else None)
+        if hit is None:
+            results.append((None, None, None))
+        else:
+            results.append((hit, hit - last, shown[hit][1]))
+            last = hit
+    return results
+
+
+def main():
+    binary, corpus = sys.argv[1], os.path.abspath(sys.argv[2])
+    truth_path = os.path.join(corpus, "truth.tsv")
+    maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_corpus.py")
+    if not os.path.exists(truth_path) or os.path.getmtime(maker) > os.path.getmtime(truth_path):
+        if subprocess.run([sys.executable, maker, corpus], timeout=900).returncode != 0:
+            print("corpus_test: the corpus could not be built (see above)")
+            return 1
+    files = collections.OrderedDict()
+    for line in open(truth_path):
+        held, name, start, length, width = line.rstrip("\n").split("\t")
+        files.setdefault((held, name), [])
+        if int(start) >= 0:
+            files[(held, name)].append((int(start), int(length), int(width)))
+    failures = []
+    tally = collections.defaultdict(lambda: collections.Counter())
+    print("%-9s %-32s %9s %8s %5s | %5s %6s %5s  %s" % ("set", "file", "start", "length", "width",
+                                                         "press", "steps", "set w", "verdict"))
+    for (held, name), truths in files.items():
+        regions = scan(binary, os.path.join(corpus, "files", name))
+        shown = views(regions)
+        if not truths:
+            verdict = "ok" if len(shown) == 1 else "FOUND %d" % (len(shown) - 1)
+            print("%-9s %-32s %9s %8s %5s | %5s %6s %5s  %s" % (held, name, "-", "-", "-", "-", "-", "-", verdict))
+            tally[held]["empty files"] += 1
+            tally[held]["empty files right"] += verdict == "ok"
+            if verdict != "ok":
+                failures.append(name + ": found bitmaps in a file without any")
+            continue
+        for (start, length, width), (hit, steps, set_width) in zip(truths, judge(shown, truths)):
+            shown_ok = hit is not None and steps <= MOST_PRESSES
+            width_ok = set_width == width
+            verdict = ("hit" if shown_ok else "MISS") + ("" if width_ok or not shown_ok else " width")
+            print("%-9s %-32s %9d %8d %5d | %5s %6s %5s  %s" % (held, name, start, length, width,
+                                                               hit, steps, set_width, verdict))
+            tally[held]["regions"] += 1
+            tally[held]["shown"] += shown_ok
+            tally[held]["width right"] += shown_ok and width_ok
+            if not shown_ok:
+                failures.append("%s: region at %d not shown within %d presses" % (name, start, MOST_PRESSES))
+    for held, counts in sorted(tally.items()):
+        print("%s: %d of %d regions shown, width right in %d; %d of %d files without bitmaps left alone"
+              % (held, counts["shown"], counts["regions"], counts["width right"],
+                 counts["empty files right"], counts["empty files"]))
+        if counts["width right"] * 10 < counts["regions"] * 9:
+            failures.append("%s: the width is right in fewer than 9 of 10 regions" % held)
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Builds the bitmap corpus from Debian packages and writes down its answers.
+
+Usage: make_corpus.py OUT_DIR
+
+Fetches a few packages with `apt-get download` (once; they stay in
+OUT_DIR/debs), unpacks them with `dpkg-deb -x` and cuts the files the bitmap
+finder is judged on into OUT_DIR/files. OUT_DIR/truth.tsv then lists, for each
+file, where its bitmaps lie, worked out from the file's own format:
+
+- console fonts (PSF1, PSF2): the glyph table follows the header; a row of a
+  glyph is (width + 7) / 8 bytes, so that is the true width;
+- raster fonts (.fon: FNT resources in an NE executable): each FNT resource's
+  glyphs lie between the smallest and the largest offset of its character
+  table; FNT stores a glyph as columns of one byte each, a glyph's height of
+  bytes per column, so its picture shows at width 1, which is the true width
+  (wider glyphs show as their 8-pixel columns one below the other);
+- VGA BIOS images: the 8x16, 8x14 and 8x8 fonts are tables of 256 glyphs of
+  16, 14 and 8 bytes; each is found by its second glyph, the face of the
+  standard VGA font, and is true at width 1;
+- synthetic files: a known console font placed at random positions inside real
+  executables and inside random bytes;
+- files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
+
+Lines of truth.tsv: set, file, start, length, width (a file without bitmaps
+has one line with start -1). Set is "design" or "held-out": held-out files
+were never looked at while the score was designed. Exits 1 with a message
+when the packages cannot be fetched (offline).
+"""
+import gzip
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+
+PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils"]
+
+# Console fonts of console-setup (a spread of sizes) and of console-data (held out).
+DESIGN_PSF = [
+    "Lat15-Fixed16.psf.gz", "Lat15-Fixed13.psf.gz", "Lat15-Fixed18.psf.gz",
+    "Lat15-VGA8.psf.gz", "Lat15-VGA14.psf.gz", "Lat15-VGA16.psf.gz",
+    "Lat15-VGA28x16.psf.gz", "Lat15-VGA32x16.psf.gz",
+    "Lat15-Terminus12x6.psf.gz", "Lat15-Terminus16.psf.gz", "Lat15-Terminus20x10.psf.gz",
+    "Lat15-Terminus24x12.psf.gz", "Lat15-Terminus32x16.psf.gz",
+    "Uni3-TerminusBold24x12.psf.gz", "Uni3-TerminusBold28x14.psf.gz",
+    "CyrKoi-TerminusBold18x10.psf.gz", "Greek-Fixed13.psf.gz", "Arabic-VGA14.psf.gz",
+]
+HELD_OUT_PSF = [
+    "default8x16.psf.gz", "lat0-08.psf.gz", "lat2-12.psf.gz", "iso01.f14.psf.gz", "Goha-16.psf.gz",
+    "tis-ptkmfont.f24.psf.gz", "latarcyrheb-sun16.psf.gz", "cp850-8x8.psf.gz", "gr737-9x16.psf.gz",
+]
+DESIGN_FON = ["vgasys.fon", "vgafix.fon", "coure.fon", "smalle.fon", "sserife.fon", "cvgasys.fon"]
+HELD_OUT_FON = ["sseriff.fon", "jvgasys.fon", "ssee874.fon", "hvgasys.fon", "smaller.fon"]
+DESIGN_VGABIOS = ["vgabios-stdvga.bin"]
+HELD_OUT_VGABIOS = ["vgabios-cirrus.bin", "vgabios-vmware.bin"]
+# Executables a font is hidden in, and the font hidden.
+HOSTS = ["ls", "sort", "cp", "date", "stty", "dd"]
+HIDDEN_FONTS = ["Lat15-Fixed16.psf.gz", "Lat15-Terminus32x16.psf.gz", "Uni3-TerminusBold24x12.psf.gz"]
+
+FETCH_TIMEOUT = 180
+
+
+def fail(message):
+    print("make_corpus: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(args, cwd=None):
+    """Runs a command with a time limit; its output and whether it worked."""
+    try:
+        done = subprocess.run(args, cwd=cwd, capture_output=True, text=True, timeout=FETCH_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return False, "timed out after %d s" % FETCH_TIMEOUT
+    return done.returncode == 0, done.stdout + done.stderr
+
+
+def fetch(debs):
+    """Downloads the packages into debs/ unless they are there already."""
+    os.makedirs(debs, exist_ok=True)
+    have = os.listdir(debs)
+    missing = [p for p in PACKAGES if not any(f.startswith(p + "_") for f in have)]
+    if not missing:
+        return
+    options = ["-o", "Acquire::http::Timeout=20", "-o", "Acquire::Retries=0"]
+    ok, out = run(["apt-get", "download"] + options + missing, cwd=debs)
+    if not ok and "Unable to locate" in out:
+        run(["apt-get", "update"] + options)
+        ok, out = run(["apt-get", "download"] + options + missing, cwd=debs)
+    if not ok:
+        fail("could not fetch %s with apt-get download (offline?):\n%s" % (" ".join(missing), out.strip()))
+
+
+def unpack(debs, root):
+    """Unpacks every package into root/, again when the packages changed."""
+    names = "\n".join(sorted(os.listdir(debs)))
+    stamp = os.path.join(root, ".packages")
+    if os.path.exists(stamp) and open(stamp).read() == names:
+        return
+    shutil.rmtree(root, ignore_errors=True)
+    shutil.rmtree(root + ".tmp", ignore_errors=True)
+    os.makedirs(root + ".tmp")
+    for deb in sorted(os.listdir(debs)):
+        ok, out = run(["dpkg-deb", "-x", os.path.join(debs, deb), root + ".tmp"])
+        if not ok:
+            fail("dpkg-deb -x %s failed: %s" % (deb, out))
+    with open(os.path.join(root + ".tmp", ".packages"), "w") as f:
+        f.write(names)
+    os.rename(root + ".tmp", root)
+
+
+def find(root, name):
+    """The path of the first file called name under root."""
+    for folder, _, files in os.walk(root):
+        if name in files:
+            return os.path.join(folder, name)
+    fail("no %s in the packages" % name)
+
+
+def psf_regions(data):
+    """The glyph table of a PSF1 or PSF2 font: (start, length, width)."""
+    if data[:2] == b"\x36\x04":
+        count = 512 if data[2] & 1 else 256
+        return [(4, count * data[3], 1)]
+    if data[:4] == b"\x72\xb5\x4a\x86":
+        _, header, _, count, size, height, width = struct.unpack_from("<7I", data, 4)
+        return [(header, count * size, (width + 7) // 8)]
+    fail("not a PSF font")
+
+
+def fnt_region(data, at):
+    """The glyphs of the FNT resource at `at`: (start, length, 1)."""
+    version = struct.unpack_from("<H", data, at)[0]
+    height = struct.unpack_from("<H", data, at + 88)[0]
+    first, last = data[at + 95], data[at + 96]
+    table, entry = (at + 118, 4) if version < 0x300 else (at + 148, 6)
+    starts, ends = [], []
+    for c in range(last - first + 1):
+        width = struct.unpack_from("<H", data, table + c * entry)[0]
+        offset = struct.unpack_from("<H" if entry == 4 else "<I", data, table + c * entry + 2)[0]
+        starts.append(at + offset)
+        ends.append(at + offset + (width + 7) // 8 * height)
+    return (min(starts), max(ends) - min(starts), 1)
+
+
+def fon_regions(data):
+    """Every FNT resource of an NE .fon file."""
+    ne = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[ne:ne + 2] != b"NE":
+        fail("not an NE file")
+    table = ne + struct.unpack_from("<H", data, ne + 0x24)[0]
+    shift = struct.unpack_from("<H", data, table)[0]
+    at, regions = table + 2, []
+    while True:
+        kind, count = struct.unpack_from("<HH", data, at)
+        if kind == 0:
+            break
+        for i in range(count):
+            offset = struct.unpack_from("<H", data, at + 8 + i * 12)[0] << shift
+            if kind == 0x8008:
+                regions.append(fnt_region(data, offset))
+        at += 8 + count * 12
+    return sorted(regions)
+
+
+def vgabios_regions(data):
+    """The 8x16, 8x14 and 8x8 fonts of a VGA BIOS, found by their second glyph."""
+    faces = [(16, "00007e81a58181bd9981817e00000000"), (14, "00007e81a58181bd99817e000000"),
+             (8, "7e81a581bd99817e")]
+    regions = []
+    for height, face in faces:
+        at = data.find(bytes.fromhex(face))
+        if at >= height:
+            regions.append((at - height, 256 * height, 1))
+    return sorted(regions)
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    if len(sys.argv) != 2:
+        fail("usage: make_corpus.py OUT_DIR")
+    out = os.path.abspath(sys.argv[1])
+    debs, root, files = os.path.join(out, "debs"), os.path.join(out, "root"), os.path.join(out, "files")
+    fetch(debs)
+    unpack(debs, root)
+    shutil.rmtree(files, ignore_errors=True)
+    os.makedirs(files)
+    truth = []
+
+    def add(held, name, data, regions):
+        write(os.path.join(files, name), data)
+        for start, length, width in regions or [(-1, 0, 0)]:
+            truth.append(("held-out" if held else "design", name, start, length, width))
+
+    for held, names in ((False, DESIGN_PSF), (True, HELD_OUT_PSF)):
+        for name in names:
+            data = gzip.open(find(root, name)).read()
+            add(held, name[:-3], data, psf_regions(data))
+    for held, names in ((False, DESIGN_FON), (True, HELD_OUT_FON)):
+        for name in names:
+            data = open(find(root, name), "rb").read()
+            add(held, name, data, fon_regions(data))
+    for held, names in ((False, DESIGN_VGABIOS), (True, HELD_OUT_VGABIOS)):
+        for name in names:
+            data = open(find(root, name), "rb").read()
+            add(held, name, data, vgabios_regions(data))
+
+    # A known font at a random place in real executables and in random bytes.
+    rng = random.Random(26)
+    for i, host in enumerate(HOSTS):
+        font = gzip.open(find(root, HIDDEN_FONTS[i % len(HIDDEN_FONTS)])).read()
+        start, length, width = psf_regions(font)[0]
+        glyphs = font[start:start + length]
+        body = open(find(root, host), "rb").read()
+        at = rng.randrange(len(body))
+        add(False, "%s-with-font" % host, body[:at] + glyphs + body[at:], [(at, length, width)])
+    for i, font_name in enumerate(HIDDEN_FONTS):
+        font = gzip.open(find(root, font_name)).read()
+        start, length, width = psf_regions(font)[0]
+        noise = rng.randbytes(1 << 20)
+        at = rng.randrange(len(noise))
+        add(False, "random-with-font-%d" % i, noise[:at] + font[start:start + length] + noise[at:],
+            [(at, length, width)])
+
+    # Nothing to find: random bytes and a compressed archive.
+    add(False, "random-64MiB", random.Random(64).randbytes(64 << 20), [])
+    deb = [d for d in os.listdir(debs) if d.startswith("console-setup-linux_")][0]
+    add(False, "data.tar.xz", ar_member(os.path.join(debs, deb), b"data.tar.xz"), [])
+
+    with open(os.path.join(out, "truth.tsv"), "w") as f:
+        for row in truth:
+            f.write("\t".join(str(x) for x in row) + "\n")
+    print("make_corpus: %d files in %s" % (len(set(r[1] for r in truth)), files))
+
+
+def ar_member(path, name):
+    """One member of an ar archive (a .deb)."""
+    data = open(path, "rb").read()
+    at = 8
+    while at < len(data):
+        member, size = data[at:at + 16].rstrip(b" /"), int(data[at + 48:at + 58])
+        if member == name:
+            return data[at + 60:at + 60 + size]
+        at += 60 + size + (size & 1)
+    fail("no %s in %s" % (name.decode(), path))
+
+
+if __name__ == "__main__":
+    main()

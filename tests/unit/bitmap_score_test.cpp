@@ -1,0 +1,204 @@
+// The bitmap score, the width guess and the regions next/previous bitmap
+// move between.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "viewer/bitmap_regions.h"
+#include "viewer/bitmap_score.h"
+#include "tests/support/font_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+// Text of a kind that compresses well, compressed with zlib.
+std::vector<uint8_t> Compressed(size_t count) {
+    std::string text;
+    std::mt19937 random(5);
+    const char* words[] = {"bitmap ", "font ", "glyph ", "width ", "row ", "the ", "of ", "and ", "score\n"};
+    while (text.size() < 4 * count) text += words[random() % 9];
+    std::vector<uint8_t> out(compressBound(text.size()));
+    uLongf size = out.size();
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9);
+    out.resize(std::min<size_t>(size, count));
+    return out;
+}
+
+// Machine code: a stretch of this program's own code, as it lies in memory.
+std::vector<uint8_t> Code(size_t count) {
+    const auto* start = reinterpret_cast<const uint8_t*>(&RankWidths);
+    return std::vector<uint8_t>(start, start + count);
+}
+
+// The highest slice score of a stretch.
+float HighestSlice(const std::vector<uint8_t>& bytes) {
+    std::vector<WidthScore> scores;
+    ScoreSpan(bytes.data(), bytes.size(), 0, kScoreSliceBytes, scores);
+    float highest = 0.0f;
+    for (const WidthScore& s : scores) highest = std::max(highest, s.score);
+    return highest;
+}
+
+TEST(BitmapScore, PicturesAtWidthsOneToThreeScoreHighAndGuessTheirWidth) {
+    for (int width : {1, 2, 3}) {
+        SCOPED_TRACE(width);
+        const std::vector<uint8_t> font = MakeFont(width, 96, 26);
+        const WidthScore best = ScoreBytes(font.data(), font.size());
+        EXPECT_EQ(best.width, width);
+        EXPECT_GE(best.score, kBitmapThreshold);
+        const std::vector<WidthScore> ranked = RankWidths(font.data(), font.size());
+        ASSERT_EQ(ranked.size(), 32u);
+        EXPECT_EQ(ranked[0].width, width);
+        EXPECT_GE(ranked[0].score, ranked[1].score * 0.85f);
+    }
+}
+
+TEST(BitmapScore, RunsRandomCompressedAndCodeScoreLow) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"random bytes", RandomBytes(1 << 16, 1)},
+        {"compressed text", Compressed(1 << 14)},
+        {"zeros", std::vector<uint8_t>(1 << 16, 0x00)},
+        {"0xFF padding", std::vector<uint8_t>(1 << 16, 0xFF)},
+        {"a pattern of four bytes", [] {
+             std::vector<uint8_t> v;
+             while (v.size() < 8192) v.insert(v.end(), {0x80, 0xC3, 0xFE, 0xFF});
+             return v;
+         }()},
+        {"machine code", Code(1 << 13)},
+        {"a few bytes", {0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x00}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(HighestSlice(c.bytes), kBitmapThreshold);
+        EXPECT_LT(ScoreBytes(c.bytes.data(), c.bytes.size()).score, kBitmapThreshold);
+    }
+}
+
+TEST(BitmapScore, ScoresOneSliceAfterAnotherWithAShorterTail) {
+    const std::vector<uint8_t> bytes = RandomBytes(3 * kScoreSliceBytes + 100, 2);
+    std::vector<WidthScore> scores(1);  // scores are appended
+    ScoreSpan(bytes.data(), bytes.size(), 5 * kScoreSliceBytes, kScoreSliceBytes, scores);
+    EXPECT_EQ(scores.size(), 5u);
+    EXPECT_EQ(MapIntensity(0.0f), 0.0f);
+    EXPECT_GT(MapIntensity(kBitmapThreshold), 0.0f);
+    EXPECT_EQ(MapIntensity(kBitmapBright), 1.0f);
+}
+
+// Slice scores written as text: ' ' a slice that said nothing (blank), '.' one
+// that scored low, a digit one that scored high at that width.
+std::vector<WidthScore> Slices(const std::string& pattern) {
+    std::vector<WidthScore> slices;
+    for (char c : pattern) {
+        if (c == ' ') slices.push_back({0, 0.0f, 0});
+        else if (c == '.') slices.push_back({3, 0.05f, 0});
+        else slices.push_back({c - '0', 0.5f, 0});
+    }
+    return slices;
+}
+
+TEST(BitmapRegions, FindsRunsOfHighSlicesWithTheirWidth) {
+    constexpr int64_t S = 100;
+    struct Case {
+        const char* slices;
+        int64_t fileSize;
+        std::vector<BitmapRegion> regions;  // score left out
+    } cases[] = {
+        {"....", 400, {}},
+        {"..11..", 600, {{200, 200, 1, 0}}},
+        {"11 11", 500, {{0, 500, 1, 0}}},  // a blank slice is bridged
+        {"11.11", 500, {{0, 200, 1, 0}, {300, 200, 1, 0}}},
+        {"11  11", 600, {{0, 200, 1, 0}, {400, 200, 1, 0}}},  // two are not
+        {"2221", 400, {{0, 400, 2, 0}}},
+        {".22", 250, {{100, 150, 2, 0}}},  // the last slice is short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slices);
+        const std::vector<BitmapRegion> found = FindRegions(Slices(c.slices), S, c.fileSize);
+        ASSERT_EQ(found.size(), c.regions.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].start, c.regions[i].start);
+            EXPECT_EQ(found[i].length, c.regions[i].length);
+            EXPECT_EQ(found[i].width, c.regions[i].width);
+            EXPECT_FLOAT_EQ(found[i].score, 0.5f);
+        }
+    }
+}
+
+TEST(BitmapRegions, NextAndPreviousGoStrictlyPastTheFirstByteShown) {
+    const std::vector<BitmapRegion> regions = {{100, 50, 1, 0.5f}, {500, 50, 2, 0.5f}, {900, 50, 3, 0.5f}};
+    struct Case {
+        int64_t shown;
+        int64_t next, previous;  // -1: none
+    } cases[] = {
+        {0, 100, -1}, {100, 500, -1}, {101, 500, 100}, {499, 500, 100},
+        {500, 900, 100}, {900, -1, 500}, {5000, -1, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const BitmapRegion* next = NextRegion(regions, c.shown);
+        const BitmapRegion* previous = PreviousRegion(regions, c.shown);
+        EXPECT_EQ(next ? next->start : -1, c.next);
+        EXPECT_EQ(previous ? previous->start : -1, c.previous);
+    }
+}
+
+TEST(BitmapRegions, AFontAmongRandomBytesIsFoundNearItsFirstRow) {
+    for (int64_t at : {1000, 5000, 5120, 7000}) {
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> file = RandomBytes(16384, 3);
+        const std::vector<uint8_t> font = MakeFont(1, 400, 4);
+        file.insert(file.begin() + at, font.begin(), font.end());
+        std::vector<WidthScore> scores;
+        ScoreSpan(file.data(), file.size(), 0, kScoreSliceBytes, scores);
+        std::vector<BitmapRegion> regions = FindRegions(scores, kScoreSliceBytes, static_cast<int64_t>(file.size()));
+        RefineStarts(regions, kScoreSliceBytes, [&](int64_t position, uint8_t* into, size_t count) {
+            const size_t n = std::min(count, file.size() - static_cast<size_t>(position));
+            std::memcpy(into, file.data() + position, n);
+            return n;
+        });
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_EQ(regions[0].width, 1);
+        // At most a few rows before the first glyph, and never past its start by more than a window.
+        EXPECT_GT(regions[0].start, at - 128);
+        EXPECT_LT(regions[0].start, at + 256);
+        EXPECT_NEAR(static_cast<double>(regions[0].start + regions[0].length),
+                    static_cast<double>(at + static_cast<int64_t>(font.size())), kScoreSliceBytes);
+    }
+}
+
+TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
+    // Two fonts of 14 and of 8 rows, one right after the other, as one region.
+    std::vector<uint8_t> file = MakeFont(1, 300, 5, 14);
+    const size_t second = file.size();
+    const std::vector<uint8_t> small = MakeFont(1, 400, 6, 8);
+    file.insert(file.end(), small.begin(), small.end());
+    std::vector<BitmapRegion> regions = {{0, static_cast<int64_t>(file.size()), 1, 0.5f}};
+    SplitAtGlyphHeights(regions, [&](int64_t position, uint8_t* into, size_t count) {
+        const size_t n = std::min(count, file.size() - static_cast<size_t>(position));
+        std::memcpy(into, file.data() + position, n);
+        return n;
+    });
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].start, 0);
+    EXPECT_NEAR(static_cast<double>(regions[1].start), static_cast<double>(second), 64.0);
+    EXPECT_EQ(regions[1].start + regions[1].length, static_cast<int64_t>(file.size()));
+    EXPECT_EQ(regions[1].width, 1);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The regions of a file that score as bitmaps, and the moves between them.
+#include "viewer/bitmap_regions.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// The window scored while looking for a region's first row, and its step: a
+// window of 256 bytes still holds a dozen glyphs' rows at width 1.
+constexpr size_t kRefineWindow = 256;
+constexpr size_t kRefineStep = 32;
+
+// Regions longer than this are not split at glyph heights.
+constexpr int64_t kMostSplit = int64_t{4} << 20;
+// The window whose glyph height is measured, its step, and the bytes on each
+// side of a split compared with the heights.
+constexpr size_t kHeightWindow = 1024;
+constexpr size_t kHeightStep = 512;
+constexpr size_t kSplitSide = 512;
+
+// Where between `near - kHeightStep` and `near + kHeightWindow` the rows agree
+// best at `before` rows above and at `after` rows below: the split point.
+size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int before, int after) {
+    const size_t w = static_cast<size_t>(width);
+    const size_t low = near >= kHeightStep + kSplitSide ? near - kHeightStep : kSplitSide;
+    size_t best = near;
+    double most = -1.0;
+    for (size_t x = low; x <= near + kHeightWindow; x += 16) {
+        if (x + kSplitSide + static_cast<size_t>(after) * w > bytes.size()) break;
+        const double fit = ShareEqual(bytes.data(), x - kSplitSide, x, static_cast<size_t>(before) * w) +
+                           ShareEqual(bytes.data(), x, x + kSplitSide, static_cast<size_t>(after) * w);
+        if (fit > most) most = fit, best = x;
+    }
+    return best;
+}
+
+// Whether two measured glyph heights may be one font's: the height shows also
+// at twice and three times itself.
+bool SameGlyphs(int a, int b) {
+    return a % b == 0 || b % a == 0;
+}
+
+// The places in a region's bytes where the glyph height changes for good: two
+// windows in a row agree on a height that the one before them does not share.
+std::vector<size_t> HeightChanges(const std::vector<uint8_t>& bytes, int width) {
+    std::vector<int> heights;
+    for (size_t at = 0; at + kHeightWindow <= bytes.size(); at += kHeightStep)
+        heights.push_back(GlyphRows(bytes.data() + at, kHeightWindow, width));
+    std::vector<size_t> splits;
+    int current = 0;
+    for (size_t k = 0; k + 1 < heights.size(); ++k) {
+        const int here = std::min(heights[k], heights[k + 1]);
+        if (here == 0 || !SameGlyphs(heights[k], heights[k + 1])) continue;
+        if (current != 0 && !SameGlyphs(here, current))
+            splits.push_back(SplitPoint(bytes, k * kHeightStep, width, current, here));
+        if (current == 0 || !SameGlyphs(here, current)) current = here;
+    }
+    return splits;
+}
+
+// The width of most weight among slices [first, last]: each slice's score
+// counts for its best width.
+int RegionWidth(const std::vector<WidthScore>& slices, size_t first, size_t last) {
+    std::map<int, float> weight;
+    for (size_t k = first; k <= last; ++k)
+        if (slices[k].score >= kBitmapThreshold) weight[slices[k].width] += slices[k].score;
+    int width = 0;
+    float most = -1.0f;
+    for (const auto& [w, sum] : weight)
+        if (sum > most) most = sum, width = w;
+    return width;
+}
+
+// Whether slice k is high enough to make or continue a region.
+bool IsHigh(const std::vector<WidthScore>& slices, size_t k) {
+    return k < slices.size() && slices[k].score >= kBitmapThreshold;
+}
+
+// Whether slice k said nothing: too few bytes outside runs of one value, such
+// as blank glyphs inside a font.
+bool IsEmpty(const std::vector<WidthScore>& slices, size_t k) {
+    return k < slices.size() && slices[k].width == 0;
+}
+
+}  // namespace
+
+std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
+                                      int64_t fileSize) {
+    std::vector<BitmapRegion> regions;
+    size_t k = 0;
+    while (k < slices.size()) {
+        if (!IsHigh(slices, k)) {
+            ++k;
+            continue;
+        }
+        const size_t first = k;
+        size_t last = k;
+        float best = 0.0f;
+        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1))) {
+            if (IsHigh(slices, k)) last = k, best = std::max(best, slices[k].score);
+            ++k;
+        }
+        BitmapRegion region;
+        region.start = static_cast<int64_t>(first) * sliceBytes;
+        region.length = std::min(fileSize, static_cast<int64_t>(last + 1) * sliceBytes) - region.start;
+        region.width = RegionWidth(slices, first, last);
+        region.score = best;
+        regions.push_back(region);
+    }
+    return regions;
+}
+
+void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
+    std::vector<uint8_t> bytes;
+    int64_t previousEnd = 0;
+    for (BitmapRegion& region : regions) {
+        const int64_t from = std::max(previousEnd, region.start - sliceBytes);
+        const int64_t to = region.start + std::min(region.length, 2 * sliceBytes);
+        bytes.resize(static_cast<size_t>(to - from));
+        bytes.resize(read(from, bytes.data(), bytes.size()));
+        // The longest run of high windows (the earliest of equals) is the
+        // picture; shorter runs before it are other things that happen to
+        // score, such as a table of few values, cut off by a gap.
+        size_t bestAt = 0, bestRun = 0, runAt = 0, run = 0;
+        for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
+            if (ScoreBytes(bytes.data() + at, kRefineWindow).score < kBitmapThreshold) {
+                run = 0;
+                continue;
+            }
+            if (run++ == 0) runAt = at;
+            if (run > bestRun) bestRun = run, bestAt = runAt;
+        }
+        if (bestRun > 0) {
+            const int64_t start = from + static_cast<int64_t>(bestAt);
+            region.length += region.start - start;
+            region.start = start;
+        }
+        previousEnd = region.start + region.length;
+    }
+}
+
+void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    std::vector<BitmapRegion> split;
+    std::vector<uint8_t> bytes;
+    for (const BitmapRegion& region : regions) {
+        std::vector<size_t> at;
+        if (region.length <= kMostSplit) {
+            bytes.resize(static_cast<size_t>(region.length));
+            bytes.resize(read(region.start, bytes.data(), bytes.size()));
+            at = HeightChanges(bytes, region.width);
+        }
+        at.push_back(static_cast<size_t>(region.length));
+        size_t from = 0;
+        for (size_t to : at) {
+            if (to <= from) continue;
+            BitmapRegion piece = region;
+            piece.start = region.start + static_cast<int64_t>(from);
+            piece.length = static_cast<int64_t>(to - from);
+            split.push_back(piece);
+            from = to;
+        }
+    }
+    regions = split;
+}
+
+const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {
+    for (const BitmapRegion& region : regions)
+        if (region.start > firstShown) return &region;
+    return nullptr;
+}
+
+const BitmapRegion* PreviousRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {
+    const BitmapRegion* found = nullptr;
+    for (const BitmapRegion& region : regions)
+        if (region.start < firstShown) found = &region;
+    return found;
+}

@@ -1,0 +1,48 @@
+// The stretches of a file that score as bitmaps, and the moves from one to
+// the next: what "next bitmap", "previous bitmap" and the map stand on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "viewer/bitmap_score.h"
+
+// A stretch of the file that scores as bitmap, with the width it fits best.
+struct BitmapRegion {
+    int64_t start = 0;   // file position of its first byte
+    int64_t length = 0;  // in bytes
+    int width = 0;       // bytes per row
+    float score = 0.0f;  // the best slice score within it
+};
+
+// The regions of a file, in file order, from the scores of its slices
+// (slices[k] covers the bytes from k x sliceBytes on; the file is fileSize
+// bytes). Slices at or above kBitmapThreshold make regions; a region bridges
+// one slice that said nothing (runs of one value, as blank glyphs are) between
+// two above it, but ends at any slice that scored low.
+std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
+                                      int64_t fileSize);
+
+// Reads up to count bytes from file position `position` into `into`; returns
+// how many it read.
+using ReadBytesAt = std::function<size_t(int64_t position, uint8_t* into, size_t count)>;
+
+// Moves each region's start, which lies on a slice boundary, to where the
+// picture begins as near as the score tells: the first of the longest run of
+// small windows that score as bitmap, from one slice before the region to two
+// slices into it. Reads at most three slices per region.
+void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
+
+// Splits each region where its glyphs change height, as where one font ends
+// and another follows it without a gap: a region then starts at each font.
+// The split falls where the rows before it agree best at the old height and
+// those after it at the new one. Reads each region of up to 4 MiB whole.
+void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
+
+// The first region that starts after the byte shown first now, or none.
+const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown);
+
+// The last region that starts before the byte shown first now, or none.
+const BitmapRegion* PreviousRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown);

@@ -1,0 +1,449 @@
+// The bitmap score.
+//
+// BITMAP SCORE. The file is scored in slices of 1 KiB, each for every width
+// of 1 to 32 bytes per row. Blocks of 32 bytes that repeat every 4 bytes or
+// less (padding, zeros, 0xFF, runs of one table entry) are left out, and a
+// slice with too few other bytes scores 0. Of the bytes left, the share equal
+// to the byte one row further on is set against the share two bytes drawn at
+// random from the slice would give, 0 for random, compressed and encrypted
+// data. That is multiplied by the share of rows equal to the row below (blank
+// rows and straight strokes, which pictures have and code lacks), and raised
+// where rows agree most with the row one glyph and two glyphs further on (a
+// font's blank rows and base lines). It is lowered where bytes some other
+// distance apart agree much better (records of that length), where many
+// blocks repeat a table entry, and by byte columns that hold one value other
+// than 0 throughout (the high bytes of numbers). The best width is the one
+// that scores highest, or a width dividing it that scores nearly as well. A
+// slice scoring 0.16 or more (of at most 1) is part of a bitmap.
+#include "viewer/bitmap_score.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kWidths = kScoreWidthMaximum;
+// Runs of one value are found in blocks of this many bytes.
+constexpr size_t kBlock = 32;
+// Fewer bytes than this (outside runs of one value, half of them sampled) say
+// nothing.
+constexpr size_t kMinimumBytes = 96;
+// A stretch whose commonest value is more than this share is a run, not a picture.
+constexpr double kMostCommonLimit = 0.92;
+// Candidates whose whole-row agreement is measured.
+constexpr int kCandidates = 3;
+// Rows must agree at least this much beyond chance for a width to score.
+constexpr double kLeastKappa = 0.08;
+// A width whose kappa is under this share of the best kappa at any distance
+// loses score in proportion.
+constexpr double kDominatedShare = 0.6;
+// A column holding one value in this share of its rows counts as constant.
+constexpr double kConstantColumnShare = 0.9;
+// A glyph height must stand out by this much.
+constexpr double kLeastGlyphMargin = 0.04;
+// The shortest glyph whose height is looked for.
+constexpr int kShortestGlyph = 6;
+// A divisor of the best width is taken when it scores this share of the best.
+constexpr float kDivisorShare = 0.85f;
+
+// What one pass over a stretch learns: which 32-byte blocks are runs of one
+// value, the byte counts of the rest, and how often a byte equals the one w on.
+struct Counts {
+    std::vector<uint8_t> flat;            // per block: 1 when it repeats every 4 bytes or less
+    size_t stripes = 0;                   // flat blocks that are not one value throughout
+    std::array<uint32_t, 256> histogram;  // bytes outside flat blocks
+    size_t kept = 0;                      // how many bytes that is
+    std::array<uint32_t, kWidths + 1> equal;  // [w]: kept bytes equal to the one w on
+    std::array<uint32_t, kWidths + 1> pairs;  // [w]: kept bytes with a byte w on
+    std::array<double, kWidths + 1> kappa{};  // [d]: agreement d apart beyond chance
+    double mostKappa = 0.0;                   // the highest of them
+};
+
+// Whether the block of kBlock bytes repeats with a period of 4 bytes (and so
+// also where it does with 1 or 2): padding, fill patterns and runs of one entry
+// in a table of numbers.
+bool IsFlat(const uint8_t* bytes) {
+#if defined(__SSE2__)
+    // bytes[i] == bytes[i + 4] for i of 0 .. 15 and of 12 .. 27.
+    const auto at = [bytes](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); };
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(at(0), at(4)), _mm_cmpeq_epi8(at(12), at(16)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    return std::memcmp(bytes, bytes + 4, kBlock - 4) == 0;
+#endif
+}
+
+// Adds to counts.equal[w], for every w, how many bytes of [from, to) equal the
+// byte w on, looking at the first half of each block only (half the work, and
+// still 500 pairs to a slice); every byte there has one w on.
+void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts) {
+    const size_t sampled = (to - from) / 2;
+#if defined(__SSE2__)
+    // Eight widths at a time, their 8-bit lane counters in registers, emptied
+    // before they can wrap.
+    constexpr int kGroup = 8;
+    for (int first = 1; first <= kWidths; first += kGroup) {
+        __m128i lanes[kGroup];
+        const auto flush = [&]() {
+            for (int g = 0; g < kGroup; ++g) {
+                const __m128i sums = _mm_sad_epu8(lanes[g], _mm_setzero_si128());
+                counts.equal[first + g] += static_cast<uint32_t>(
+                    _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+                lanes[g] = _mm_setzero_si128();
+            }
+        };
+        for (auto& lane : lanes) lane = _mm_setzero_si128();
+        int added = 0;
+        for (size_t i = from; i < to; i += kBlock) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+#pragma GCC unroll 8
+            for (int g = 0; g < kGroup; ++g) {
+                const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + first + g));
+                lanes[g] = _mm_sub_epi8(lanes[g], _mm_cmpeq_epi8(here, on));
+            }
+            if (++added == 255) flush(), added = 0;
+        }
+        flush();
+    }
+#else
+    for (size_t i = from; i < to; i += kBlock)
+        for (size_t j = i; j < i + kBlock / 2; ++j)
+            for (int w = 1; w <= kWidths; ++w) counts.equal[w] += bytes[j] == bytes[j + w];
+#endif
+    for (int w = 1; w <= kWidths; ++w) counts.pairs[w] += static_cast<uint32_t>(sampled);
+}
+
+// One pass over the stretch: flat blocks, histogram and equal bytes.
+Counts Count(const uint8_t* bytes, size_t count) {
+    Counts counts;
+    counts.histogram.fill(0);
+    counts.equal.fill(0);
+    counts.pairs.fill(0);
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    counts.flat.assign(blocks, 0);
+    for (size_t b = 0; b + 1 <= count / kBlock; ++b) {
+        counts.flat[b] = IsFlat(bytes + b * kBlock);
+        counts.stripes += counts.flat[b] && bytes[b * kBlock] != bytes[b * kBlock + 1];
+    }
+    // Histogram in four tables, so that repeated values do not wait on each other.
+    uint32_t tables[4][256] = {};
+    for (size_t b = 0; b < blocks; ++b) {
+        if (counts.flat[b]) continue;
+        // The first half of the block, as CountEqualFull samples it.
+        const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
+        size_t i = from;
+        for (; i + 4 <= to; i += 4) {
+            ++tables[0][bytes[i]];
+            ++tables[1][bytes[i + 1]];
+            ++tables[2][bytes[i + 2]];
+            ++tables[3][bytes[i + 3]];
+        }
+        for (; i < to; ++i) ++tables[0][bytes[i]];
+        counts.kept += to - from;
+    }
+    for (int v = 0; v < 256; ++v) counts.histogram[v] = tables[0][v] + tables[1][v] + tables[2][v] + tables[3][v];
+    // Equal bytes over each run of kept blocks at once, up to the last block
+    // whose sampled half has a byte 32 on; the bytes after it serve as the
+    // bytes one row on only.
+    const size_t fullEnd = count >= kBlock / 2 + kWidths ? count - kBlock / 2 - kWidths + 1 : 0;
+    size_t b = 0;
+    while (b * kBlock < fullEnd) {
+        if (counts.flat[b]) {
+            ++b;
+            continue;
+        }
+        const size_t first = b;
+        while (b * kBlock < fullEnd && !counts.flat[b]) ++b;
+        CountEqualFull(bytes, first * kBlock, b * kBlock, counts);
+    }
+    return counts;
+}
+
+// The chance that two kept bytes drawn at random are equal, or a negative
+// number where the stretch is too short or nearly one value.
+double ChanceEqual(const Counts& counts) {
+    if (counts.kept < kMinimumBytes) return -1.0;
+    uint64_t sum = 0;
+    uint32_t most = 0;
+    for (uint32_t n : counts.histogram) {
+        sum += uint64_t{n} * n;
+        most = std::max(most, n);
+    }
+    const double kept = static_cast<double>(counts.kept);
+    if (most > kMostCommonLimit * kept) return -1.0;
+    return static_cast<double>(sum) / (kept * kept);
+}
+
+// Works out the agreement of bytes d apart beyond chance, for every d: 1 when
+// all agree, 0 as by chance, below 0 when they agree less often than chance.
+void Agree(Counts& counts, double chance) {
+    for (int d = 1; d <= kWidths; ++d) {
+        const double agree = counts.pairs[d] ? static_cast<double>(counts.equal[d]) / counts.pairs[d] : chance;
+        counts.kappa[d] = (agree - chance) / (1.0 - chance);
+        counts.mostKappa = std::max(counts.mostKappa, counts.kappa[d]);
+    }
+}
+
+// The agreement of bytes d apart, as Agree worked it out.
+double RawKappa(const Counts& counts, int d) { return counts.kappa[d]; }
+
+// The kappa of width w: agreement one row on beyond chance, 0 .. 1.
+double Kappa(const Counts& counts, int w) {
+    return std::max(0.0, RawKappa(counts, w));
+}
+
+// How much more rows of width w agree with the row `rows` further on than with
+// the rows just before and after that one.
+double PeakMargin(const Counts& counts, int w, int rows) {
+    return RawKappa(counts, rows * w) - std::max(RawKappa(counts, (rows - 1) * w),
+                                                         RawKappa(counts, (rows + 1) * w));
+}
+
+// How sharply the rows of width w repeat every glyph: the blank rows and base
+// lines of a font agree with the same rows one glyph and two glyphs further
+// on more than with their neighbours there. Returns the smaller of the two
+// margins and the glyph height (at least kShortestGlyph rows, two glyphs
+// within 32 bytes). Records of a fixed size in a table repeat too, but not as
+// sharply at twice their length, and their height's divisors agree as well.
+std::pair<double, int> GlyphPeriod(const Counts& counts, int w) {
+    std::pair<double, int> best{0.0, 0};
+    for (int rows = kShortestGlyph; (2 * rows + 1) * w <= kWidths; ++rows) {
+        const double margin = std::min(PeakMargin(counts, w, rows), PeakMargin(counts, w, 2 * rows));
+        if (margin <= best.first) continue;
+        const double here = RawKappa(counts, rows * w);
+        bool divisorsLower = true;
+        for (int q = 2; q < rows && divisorsLower; ++q)
+            if (rows % q == 0 && RawKappa(counts, q * w) > here) divisorsLower = false;
+        if (divisorsLower) best = {margin, rows};
+    }
+    return best;
+}
+
+// Bit i of the result: bytes[i] == bytes[i + w], for i < count - w, and 0 in
+// flat blocks.
+std::vector<uint64_t> EqualBits(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    const size_t places = count - static_cast<size_t>(w);
+    std::vector<uint64_t> bits(places / 64 + 2, 0);
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= places; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + w));
+        const auto mask = static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, on)));
+        bits[i / 64] |= mask << (i % 64);
+    }
+#endif
+    for (; i < places; ++i)
+        if (bytes[i] == bytes[i + w]) bits[i / 64] |= uint64_t{1} << (i % 64);
+    // Flat blocks are 32 bits each, on 32-bit boundaries.
+    static_assert(kBlock == 32, "two blocks to a word of bits");
+    for (size_t b = 0; b < counts.flat.size(); ++b)
+        if (counts.flat[b]) bits[b / 2] &= ~(uint64_t{0xFFFFFFFF} << (32 * (b % 2)));
+    return bits;
+}
+
+// The share of kept places where the row of w bytes starting there equals the
+// row below it.
+double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    if (count < 2 * static_cast<size_t>(w) + 1) return 0.0;
+    std::vector<uint64_t> bits = EqualBits(bytes, count, counts, w);
+    // After this, bit i is set when bits i .. i + w - 1 all were.
+    int covered = 1;
+    while (covered < w) {
+        const int shift = std::min(covered, w - covered);
+        for (size_t k = 0; k + 1 < bits.size(); ++k)
+            bits[k] &= (bits[k] >> shift) | (bits[k + 1] << (64 - shift));
+        covered += shift;
+    }
+    // Places i with a whole row below (i + 2w <= count), outside flat blocks.
+    const size_t places = count - 2 * static_cast<size_t>(w) + 1;
+    size_t rows = 0;
+    for (size_t k = 0; k < places / 64; ++k) rows += static_cast<size_t>(__builtin_popcountll(bits[k]));
+    if (places % 64) rows += static_cast<size_t>(__builtin_popcountll(bits[places / 64] & ((uint64_t{1} << (places % 64)) - 1)));
+    size_t flatPlaces = 0;
+    for (size_t b = 0; b < counts.flat.size(); ++b)
+        if (counts.flat[b]) flatPlaces += std::min(kBlock, places > b * kBlock ? places - b * kBlock : 0);
+    const size_t kept = places - flatPlaces;
+    return kept ? static_cast<double>(rows) / kept : 0.0;
+}
+
+// How many of the w byte columns hold one value other than 0 in nearly every
+// kept row: a table of numbers has such columns (the high bytes of negative
+// numbers, flags), a picture hardly ever (a blank margin, 0, is common).
+int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    // Each column's majority value (Boyer and Moore's vote), then its count,
+    // over the sampled first half of each kept block.
+    std::array<uint8_t, kWidths> value{};
+    std::array<int, kWidths> votes{}, rows{}, same{};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t b = 0; b < counts.flat.size(); ++b) {
+            if (counts.flat[b]) continue;
+            const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
+            size_t c = from % static_cast<size_t>(w);
+            for (size_t i = from; i < to; ++i) {
+                if (pass == 0) {
+                    if (votes[c] == 0) value[c] = bytes[i];
+                    votes[c] += bytes[i] == value[c] ? 1 : -1;
+                } else {
+                    ++rows[c];
+                    same[c] += bytes[i] == value[c];
+                }
+                if (++c == static_cast<size_t>(w)) c = 0;
+            }
+        }
+    }
+    int constant = 0;
+    for (int c = 0; c < w; ++c)
+        constant += value[c] != 0 && rows[c] > 0 && same[c] >= kConstantColumnShare * rows[c];
+    return constant;
+}
+
+// The score of width w: its kappa times its whole-row agreement, plus how
+// sharply a glyph height shows; 0 when rows agree too little for either.
+// Lowered where bytes some other distance apart agree much better (records of
+// that length) and by repeated table entries. The costly parts are measured
+// only where the score can still reach the threshold; below it the score is 0.
+WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    const double kappa = Kappa(counts, w);
+    if (kappa < kLeastKappa) return WidthScore{w, 0.0f, 0};
+    const auto [margin, rows] = GlyphPeriod(counts, w);
+    double factor = std::min(1.0, kappa / (kDominatedShare * counts.mostKappa));
+    // Blocks of a few bytes repeated (runs of one entry in a table) are left
+    // out of the counts, but many of them speak against a picture.
+    const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
+    factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
+    if ((kappa + margin) * factor < kBitmapThreshold) return WidthScore{w, 0.0f, rows};
+    const double value = (kappa * RowAgreement(bytes, count, counts, w) + margin) * factor;
+    return WidthScore{w, static_cast<float>(std::min(1.0, value)), rows};
+}
+
+// Lowers a score by the columns that never change (squared share of those
+// that do), where that can still matter.
+void LowerForConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, WidthScore& s) {
+    if (s.width < 2 || s.score < kBitmapThreshold) return;
+    const double varying = static_cast<double>(s.width - ConstantColumns(bytes, count, counts, s.width)) / s.width;
+    s.score = static_cast<float>(s.score * varying * varying);
+}
+
+// Among scored widths, the best, or a divisor of it that scores nearly as
+// well. Constant columns are counted only for the widths that compete, unless
+// all are lowered for them already.
+WidthScore PickBest(std::vector<WidthScore> scored, const uint8_t* bytes, size_t count, const Counts& counts,
+                    bool allLowered) {
+    std::vector<bool> lowered(scored.size(), allLowered);
+    const auto lower = [&](size_t k) {
+        if (!lowered[k]) LowerForConstantColumns(bytes, count, counts, scored[k]);
+        lowered[k] = true;
+    };
+    const auto best = [&]() {
+        size_t top = 0;
+        for (size_t k = 1; k < scored.size(); ++k)
+            if (scored[k].score > scored[top].score ||
+                (scored[k].score == scored[top].score && scored[k].width < scored[top].width))
+                top = k;
+        return top;
+    };
+    if (scored.empty()) return WidthScore{};
+    size_t top = best();
+    while (!lowered[top]) lower(top), top = best();
+    for (size_t k = 0; k < scored.size(); ++k) {
+        if (scored[k].width >= scored[top].width || scored[top].width % scored[k].width != 0) continue;
+        lower(k);
+        if (scored[k].score >= kDivisorShare * scored[top].score) return scored[k];
+    }
+    return scored[top];
+}
+
+// The counts of a stretch with their agreements worked out, or none where
+// the stretch says nothing (too short, or nearly one value).
+bool Measure(const uint8_t* bytes, size_t count, Counts& counts) {
+    counts = Count(bytes, count);
+    const double chance = ChanceEqual(counts);
+    if (chance < 0.0) return false;
+    Agree(counts, chance);
+    return true;
+}
+
+}  // namespace
+
+WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
+    Counts counts;
+    if (!Measure(bytes, count, counts)) return WidthScore{};
+    // Whole-row agreement costs a pass per width: measure it for the widths
+    // of highest kappa only.
+    std::array<std::pair<double, int>, kWidths> kappas;
+    for (int w = 1; w <= kWidths; ++w) kappas[w - 1] = {Kappa(counts, w), w};
+    std::partial_sort(kappas.begin(), kappas.begin() + kCandidates, kappas.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<WidthScore> scored;
+    for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
+        scored.push_back(WidthValue(bytes, count, counts, kappas[c].second));
+    return PickBest(scored, bytes, count, counts, false);
+}
+
+std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
+    Counts counts;
+    const bool measured = Measure(bytes, count, counts);
+    std::vector<WidthScore> ranked;
+    for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w) {
+        ranked.push_back(measured ? WidthValue(bytes, count, counts, w) : WidthScore{w, 0.0f, 0});
+        if (measured) LowerForConstantColumns(bytes, count, counts, ranked.back());
+    }
+    // The divisor rule of ScoreBytes decides the top place here too.
+    const WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const WidthScore& a, const WidthScore& b) {
+        if ((a.width == best.width) != (b.width == best.width)) return a.width == best.width;
+        return a.score > b.score;
+    });
+    return ranked;
+}
+
+void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sliceBytes,
+               std::vector<WidthScore>& scores) {
+    (void)position;  // slices start at multiples of sliceBytes in the file
+    const size_t slice = static_cast<size_t>(sliceBytes);
+    for (size_t from = 0; from < count; from += slice)
+        scores.push_back(ScoreBytes(bytes + from, std::min(slice, count - from)));
+}
+
+double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance) {
+    size_t same = 0;
+    for (size_t i = from; i < to; ++i) same += bytes[i] == bytes[i + distance];
+    return to > from ? static_cast<double>(same) / static_cast<double>(to - from) : 0.0;
+}
+
+int GlyphRows(const uint8_t* bytes, size_t count, int width) {
+    constexpr int kTallest = 64;
+    const size_t w = static_cast<size_t>(width);
+    if (width < 1 || count < (kTallest + 1) * w * 2) return 0;
+    std::array<uint32_t, 256> histogram{};
+    for (size_t i = 0; i < count; ++i) ++histogram[bytes[i]];
+    double chance = 0.0;
+    for (uint32_t n : histogram) chance += static_cast<double>(n) * n;
+    chance /= static_cast<double>(count) * static_cast<double>(count);
+    if (chance > kMostCommonLimit) return 0;
+    // Agreement beyond chance of rows 1 .. 65 apart, over the same bytes.
+    const size_t to = count - (kTallest + 1) * w;
+    std::array<double, kTallest + 2> kappa{};
+    for (int rows = 1; rows <= kTallest + 1; ++rows)
+        kappa[rows] = (ShareEqual(bytes, 0, to, rows * w) - chance) / (1.0 - chance);
+    const auto margin = [&](int rows) { return kappa[rows] - std::max(kappa[rows - 1], kappa[rows + 1]); };
+    int best = 0;
+    for (int rows = kShortestGlyph; rows <= kTallest; ++rows)
+        if (margin(rows) > (best ? margin(best) : kLeastGlyphMargin)) best = rows;
+    // A glyph repeats also two and three glyphs on: the smallest height that
+    // divides the best and stands out nearly as much is the glyph's.
+    for (int rows = kShortestGlyph; rows < best; ++rows)
+        if (best % rows == 0 && margin(rows) >= kDivisorShare * margin(best)) return rows;
+    return best;
+}
+
+float MapIntensity(float score) {
+    if (score < kBitmapThreshold) return 0.0f;
+    return std::min(1.0f, 0.25f + 0.75f * (score - kBitmapThreshold) / (kBitmapBright - kBitmapThreshold));
+}
