@@ -1,6 +1,6 @@
 // "Save binary.." against the rules, through the menu item's own procedure
 // and a files layer in memory: the count typed (any text, read as a number
-// whose low 32 bits count), the loaded bytes and the view choose the range
+// held at the 64-bit ends), the loaded bytes and the view choose the range
 // from the first byte shown on; the file must hold exactly the range's bytes
 // that lie in the data, complemented while the view is inverted, and a range
 // that holds none of them, no data, or a count below 1 must write no file.
@@ -25,13 +25,14 @@ const char* const kTarget = "/out/range.bin";
 bool PlainRange(const FuzzedView& view, const std::string& typed, std::vector<uint8_t>* out, bool* told) {
     *told = view.data.empty();
     if (view.data.empty()) return false;  // nothing loaded
-    const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(ParseNumber(typed)));
+    // The count as typed, held at the largest 64-bit number rather than wrapped.
+    const int64_t count = ParseNumberHeld(typed);
     if (count < 1) return false;
     const int64_t start =
         int64_t{TkScrollPosition(Ctl(RowScroll))} * TkScrollPosition(Ctl(WidthScroll)) + TkSpinValue(Ctl(OffsetSpin));
     const bool invert = TkChecked(Ctl(InvertCheck));
     const int64_t size = static_cast<int64_t>(view.data.size());
-    for (int64_t p = std::max<int64_t>(start, 0); p < start + count && p < size; ++p)
+    for (int64_t p = std::max<int64_t>(start, 0); p - start < count && p < size; ++p)
         out->push_back(invert ? static_cast<uint8_t>(255 - view.data[p]) : view.data[p]);
     *told = out->empty();
     return !out->empty();

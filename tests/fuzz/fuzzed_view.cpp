@@ -6,6 +6,7 @@
 #include "platform/toolkit.h"
 #include "tests/support/test_backend.h"
 #include "variant/compact_viewer.h"
+#include "viewer/file_data.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -22,7 +23,9 @@ int InRange(FuzzedDataProvider& in, int lo, int hi) {
     return static_cast<int>(lo + ((raw - lo) % span + span) % span);
 }
 
-int ScrollValue(FuzzedDataProvider& in, int id) { return InRange(in, TkScrollMinimum(id), TkScrollMaximum(id)); }
+int ScrollValue(FuzzedDataProvider& in, int id) {
+    return InRange(in, static_cast<int>(TkScrollMinimum(id)), static_cast<int>(TkScrollMaximum(id)));
+}
 int SpinValue(FuzzedDataProvider& in, int id) { return InRange(in, TkSpinMinimum(id), TkSpinMaximum(id)); }
 
 // A selection corner: mostly on or near the canvas, sometimes far off it.
@@ -90,10 +93,11 @@ void EndFuzzedView() {
 std::string Describe(const FuzzedView& view) {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "%s, %zu bytes, width %d, row %d, offset %d, zoom %d, grid %s %dx%d, columns %d, invert %d, "
+                  "%s, %zu bytes, width %lld, row %lld, offset %d, zoom %d, grid %s %dx%d, columns %d, invert %d, "
                   "align %d, selection %d,%d to %d,%d",
-                  view.compact ? "compact" : "full", view.data.size(), TkScrollPosition(Ctl(WidthScroll)),
-                  TkScrollPosition(Ctl(RowScroll)), TkSpinValue(Ctl(OffsetSpin)), viewerState.zoom,
+                  view.compact ? "compact" : "full", view.data.size(),
+                  static_cast<long long>(TkScrollPosition(Ctl(WidthScroll))),
+                  static_cast<long long>(TkScrollPosition(Ctl(RowScroll))), TkSpinValue(Ctl(OffsetSpin)), viewerState.zoom,
                   TkChecked(Ctl(GridCheck)) ? "on" : "off", TkSpinValue(Ctl(GridXSpin)),
                   TkSpinValue(Ctl(GridYSpin)), TkChecked(Ctl(ColumnsCheck)), TkChecked(Ctl(InvertCheck)),
                   TkChecked(Ctl(AlignCheck)), view.corners[0], view.corners[1], view.corners[2], view.corners[3]);

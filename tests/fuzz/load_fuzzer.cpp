@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (TkScrollPosition(Ctl(WidthScroll)) != (widthReset ? 1 : widthBefore)) Differs("the width", kind, e.size, largest);
         const int row = Ctl(RowScroll);
         if (TkScrollPosition(row) != 0 || TkScrollMinimum(row) != 0 || TkScrollMaximum(row) != viewerState.fileSize ||
-            TkScrollPage(row) != static_cast<int>(viewerState.fileSize / 481.0))
+            TkScrollPage(row) != viewerState.fileSize / 481)
             Differs("the row scroll bar's range", kind, e.size, largest);
     }
     EndViewer();
