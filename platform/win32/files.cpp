@@ -383,10 +383,19 @@ bool RemoveIfEmpty(const std::wstring& path) {
 // is taken, or the system's error.
 DWORD Place(const SafeWriter* w) {
     if (w->inPlace) return RewriteInPlace(w);
-    if (w->placement == Placement::kReplace)
-        return MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                   ? ERROR_SUCCESS
-                   : GetLastError();
+    if (w->placement == Placement::kReplace) {
+        if (MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return ERROR_SUCCESS;
+        // A file that a program holds open, the viewer showing it among
+        // them, cannot always be renamed over (Wine refuses it whatever the
+        // sharing allows): its bytes are rewritten in place instead, the new
+        // ones being complete on the disk. A file that may not be written
+        // at all refuses that too, with the same reason.
+        const DWORD error = GetLastError();
+        if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && RewriteInPlace(w) == ERROR_SUCCESS)
+            return ERROR_SUCCESS;
+        return error;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
         const DWORD error = GetLastError();

@@ -351,6 +351,28 @@ TEST_F(WinFiles, ReadsByPositionFollowTheFileAsOthersChangeIt) {
     CloseFile(handle);
 }
 
+// The file in view, which the viewer holds open, saved over with "Save
+// binary..": the new bytes take its place, and the next repaint shows them.
+TEST_F(WinFiles, TheFileInViewCanBeSavedOver) {
+    const std::string path = In("shown.bin");
+    const Bytes all = Counting(1000);
+    Put(path, all);
+    TestBackend& b = StartTestViewer(fullViewer);
+    EXPECT_EQ(Load(path), "went on, size 1000");
+    TkSetScrollPosition(Ctl(RowScroll), 10);
+    Redraw();
+    b.inputAnswers.push_back("100");
+    b.saveAnswers.push_back({path, 2});
+    b.yesNoAnswers.push_back(true);
+    SaveByteRange();
+    EXPECT_TRUE(b.messageBoxes.empty()) << (b.messageBoxes.empty() ? "" : b.messageBoxes[0].second);
+    EXPECT_EQ(Get(path), Bytes(all.begin() + 10, all.begin() + 110));
+    TkSetScrollPosition(Ctl(RowScroll), 0);
+    Redraw();
+    EXPECT_EQ(viewerState.fileSize, 100);
+    EXPECT_EQ(LoadedBytes(), Bytes(all.begin() + 10, all.begin() + 110));
+}
+
 TEST_F(WinFiles, LargeReads) {
     // Short reads leave the rest of the block as it was.
     Put(In("short.bin"), Counting(1000));
