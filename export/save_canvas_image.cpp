@@ -9,8 +9,6 @@
 #include "platform/toolkit.h"
 #include "viewer/viewer_state.h"
 
-namespace {
-
 // Encodes the picture in place of the file at the path; the old file stays
 // untouched unless the new one is complete. False with the reason.
 bool WritePngFile(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason) {
@@ -23,8 +21,6 @@ bool WritePngFile(const std::string& path, const CanvasImage& picture, Placement
     }
     return CommitSafeWrite(writer, reason);
 }
-
-}  // namespace
 
 // Asks for the target and writes the canvas picture there as PNG.
 void SaveCanvasImage() {
