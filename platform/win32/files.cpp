@@ -283,6 +283,18 @@ std::string FirstCommandLineArgument(int, char**) {
     return first;
 }
 
+std::vector<std::string> CommandLineArguments(int, char**) {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> all;
+    if (!args) return all;
+    for (int i = 1; i < count; ++i) all.push_back(Utf8(args[i], std::wcslen(args[i])));
+    LocalFree(args);
+    return all;
+}
+
+bool IsTerminal(int stream) { return _isatty(stream) != 0; }
+
 // --- Safe replacement of a file ----------------------------------------------------
 
 struct SafeWriter {
