@@ -34,7 +34,7 @@ struct CommandLine {
     bool hasCount = false;
     int64_t count = 0;   // --cut's number of bytes
     int32_t select[4] = {0, 0, 0, 0};  // --select's drag: x0, y0, x1, y1
-    std::string error;   // why the command line is wrong (mode is then kHelp's sibling: see Parse)
+    std::string error;   // why the command line is wrong; empty when it is right
 };
 
 // Reads the arguments after the program's name. On a usage error the
