@@ -3,7 +3,9 @@
 // "Save image..", "Save binary.." and "Save selected" write for the same
 // view, set by the same user actions through the viewer's own handlers (the
 // window here is the unit tests' back end); --scan lists a fixture's fonts;
-// every error gives its message and exit code and leaves no file behind.
+// every error gives its message and exit code and leaves no file behind. On
+// Windows (under Wine) the program is the console program vexelor-cli.exe,
+// for fewer views.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +25,10 @@
 #include "tests/support/test_backend.h"
 #include "viewer/viewer.h"
 
-#if defined(VEXELOR_CLI_PROGRAM) && !defined(_WIN32)
+#ifdef VEXELOR_CLI_PROGRAM
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -41,12 +45,40 @@ std::string ReadText(const std::string& path) {
     return std::string(b.begin(), b.end());
 }
 
+#ifdef _WIN32
+constexpr int kViews = 10;  // each run starts a process under Wine
+
+// The argument quoted for cmd.exe (the tests' names hold no quotes).
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The program as the tests start it: named relative to the folder the tests
+// start in, before they change folders.
+const std::string& Program() {
+    static const std::string program = fs::absolute(VEXELOR_CLI_PROGRAM).string();
+    return program;
+}
+const std::string kProgramAtStart = Program();
+
+// The command that runs the program in the folder: cmd.exe hands its exit
+// code back whole, and a console program's is waited for.
+std::string InFolder(const std::string& folder) { return "cd /d " + Quoted(folder) + " && " + Quoted(Program()); }
+int ExitCode(int status) { return status; }
+#else
+constexpr int kViews = 50;
+
 // The argument quoted for the shell.
 std::string Quoted(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+// The command that runs the program in the folder with no display.
+std::string InFolder(const std::string& folder) {
+    return "cd " + Quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(VEXELOR_CLI_PROGRAM);
+}
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+#endif
 
 // What a run of the program gave.
 struct Outcome {
@@ -56,12 +88,12 @@ struct Outcome {
 
 // Runs vexelor with the arguments, DISPLAY unset, in the folder.
 Outcome RunProgram(const std::vector<std::string>& args, const std::string& folder) {
-    std::string command = "cd " + Quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(VEXELOR_CLI_PROGRAM);
+    std::string command = InFolder(folder);
     for (const std::string& a : args) command += " " + Quoted(a);
     const std::string outFile = folder + "/../run.out", errFile = folder + "/../run.err";
     command += " >" + Quoted(outFile) + " 2>" + Quoted(errFile);
     const int status = std::system(command.c_str());
-    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(outFile), ReadText(errFile)};
+    Outcome r{ExitCode(status), ReadText(outFile), ReadText(errFile)};
     fs::remove(outFile);
     fs::remove(errFile);
     return r;
@@ -212,7 +244,7 @@ TEST_F(CommandLineRunTest, WritesWhatTheWindowWritesForRandomViews) {
     const Bytes data = RandomBytes(300000, 5);
     const std::string file = dir + "/data.bin";
     WriteFile(file, data);
-    const std::vector<View> views = RandomViews(50, 77, static_cast<int64_t>(data.size()));
+    const std::vector<View> views = RandomViews(kViews, 77, static_cast<int64_t>(data.size()));
     const std::string cli = root + "/cli";
     fs::create_directory(cli);
     for (size_t i = 0; i < views.size(); ++i) {

@@ -36,9 +36,9 @@ endforeach()
 
 # The programs as shipped: only system DLLs imported, and each with its own
 # image library only. Runs once the Win32 back end builds the two programs.
-if(TARGET vexelor AND TARGET vexelor-jpeg)
+if(TARGET vexelor AND TARGET vexelor-jpeg AND TARGET vexelor-cli)
   find_program(MINGW_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump REQUIRED)
   add_test(NAME win_programs_check
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/check_exe.sh ${MINGW_OBJDUMP} $<TARGET_FILE:vexelor> $<TARGET_FILE:vexelor-jpeg>)
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/check_exe.sh ${MINGW_OBJDUMP} $<TARGET_FILE:vexelor> $<TARGET_FILE:vexelor-jpeg> $<TARGET_FILE:vexelor-cli>)
   set_tests_properties(win_programs_check PROPERTIES LABELS "unit;wine")
 endif()
