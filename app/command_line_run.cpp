@@ -13,7 +13,6 @@
 #include "export/export.h"
 #include "platform/files.h"
 #include "variant/compact_viewer.h"
-#include "variant/jpeg_writer.h"
 #include "app/full_viewer.h"
 #include "viewer/bitmap_regions.h"
 #include "viewer/bitmap_score.h"
@@ -27,8 +26,6 @@
 
 namespace {
 
-// The quality of vexelor-jpeg's saves: 70.
-constexpr int kJpegQualityLevel = 7;
 // The span read and scored at a time by --scan: a multiple of the slice.
 constexpr int64_t kScanSpanBytes = int64_t{8} << 20;
 
@@ -125,12 +122,9 @@ int Render(const CommandLine& c, const OpenFile& file) {
     const ProgramDescription& program = c.jpeg ? compactViewer : fullViewer;
     const auto picture = Paint(CommandView(c, file.size, program), file);
     if (!picture) return kExitFileError;
+    const ImageFormat& format = c.jpeg ? kJpegImage : kPngImage;
     std::string reason;
-    if (c.jpeg)
-        return WriteResult(WriteJpeg(picture->pixels, CanvasImage::kHeight, CanvasImage::kWidth, CanvasImage::kStride,
-                                     c.out, kJpegQualityLevel, &reason, Placement::kReplace),
-                           c.out, reason);
-    return WriteResult(WritePngFile(c.out, *picture, Placement::kReplace, &reason), c.out, reason);
+    return WriteResult(format.write(c.out, *picture, Placement::kReplace, &reason), c.out, reason);
 }
 
 // --select: "Save selected" for the drag, sampled with the grid off.

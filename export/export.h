@@ -23,7 +23,26 @@ class FileData;
 bool ChooseSavePath(const char* dialogTitle, const char* patterns, const char* extension,
                     const char* questionTitle, std::string& target, Placement* placement = nullptr);
 
-// "Save image..": the canvas as a PNG file.
+// An image format the canvas can be saved in: one row per format, beside
+// its encoder (the PNG row in png_writer.cpp, the JPEG row in
+// jpeg_writer.cpp, each library linked only where its row is used).
+struct ImageFormat {
+    const char* dialogTitle;  // the save dialog's title
+    const char* patterns;     // its file-type patterns; the first is the format's own
+    const char* extension;    // added where the name lacks it and the first pattern was chosen
+    // Writes the picture as a new file at the path, placed as asked; false
+    // with the reason, the old file kept and nothing left behind.
+    bool (*write)(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason);
+};
+extern const ImageFormat kPngImage;
+extern const ImageFormat kJpegImage;
+
+// "Save image.." in the format: the dialog, the question before replacing
+// a file, the canvas as last painted written by the safe writer, and the
+// message when it cannot be.
+void SaveCanvasAs(const ImageFormat& format);
+
+// "Save image.." of the full viewer: the canvas as a PNG file.
 void SaveCanvasImage();
 // "Save binary..": a typed number of bytes from the first byte shown.
 void SaveByteRange();
@@ -34,8 +53,6 @@ void SaveSelectionBits();
 // a new file at the path with the safe writer and, when it cannot, leaves
 // nothing behind and gives the reason.
 
-// The picture as PNG, as "Save image.." writes it.
-bool WritePngFile(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason);
 // The file's part of count bytes from start on (cut to the file's size),
 // complemented where asked, as "Save binary.." writes it; *written tells how
 // many bytes the new file holds.
