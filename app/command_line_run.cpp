@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/full_viewer.h"
 #include "export/export.h"
 #include "platform/files.h"
 #include "variant/compact_viewer.h"
-#include "app/full_viewer.h"
 #include "viewer/bitmap_regions.h"
 #include "viewer/bitmap_score.h"
 #include "viewer/file_data.h"
