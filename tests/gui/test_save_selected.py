@@ -120,6 +120,7 @@ class SaveSelectedTest(harness.GuiTest):
                 app.menu("Save selected")
                 name = rom + ".%03d" % n
                 harness.wait_until(lambda: os.path.exists(name) and file_bytes(name) == SPRITE, what=name)
+                app.wait_idle()
         finally:
             stop.set()
             watcher.join()
