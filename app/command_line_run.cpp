@@ -62,8 +62,8 @@ int64_t LastRow(int64_t size) {
 }
 
 // The view the window shows after the user has set it as the command line
-// says: the width by its scroll bar (the offset box then ranges over
-// -width .. width; before, 0 .. 1), the displacement typed into "disp" and
+// says: the width by its scroll bar (once it has moved, the offset box
+// ranges over -width .. width; before, 0 .. 1), the displacement typed into "disp" and
 // ">" pressed (its row, the remainder dropped, held in the row bar's range),
 // then the offset typed into its box, the zoom from the menu, the boxes.
 PaintView CommandView(const CommandLine& c, int64_t fileSize, const ProgramDescription& program) {
@@ -74,8 +74,9 @@ PaintView CommandView(const CommandLine& c, int64_t fileSize, const ProgramDescr
     if (c.hasDisp) row = std::min(std::max<int64_t>(c.disp / c.width, kRowMinimum), LastRow(fileSize));
     int64_t offset = 0;
     if (c.hasOffset) {
-        const int64_t lowest = c.hasWidth ? -c.width : kOffsetMinimumAtStart;
-        const int64_t highest = c.hasWidth ? c.width : kOffsetMaximumAtStart;
+        const bool widthMoved = c.width != kWidthMinimum;  // the bar starts there
+        const int64_t lowest = widthMoved ? -c.width : kOffsetMinimumAtStart;
+        const int64_t highest = widthMoved ? c.width : kOffsetMaximumAtStart;
         offset = std::min(c.offset, c.width);
         offset = std::min(std::max(offset, lowest), highest);
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/full_viewer.h"
+#include "variant/compact_viewer.h"
 #include "tests/support/canvas_check.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_backend.h"
@@ -288,15 +289,41 @@ TEST_F(CommandLineRunTest, WritesWhatTheWindowWritesForRandomViews) {
     }
 }
 
-// A .jpg name writes what vexelor-jpeg's save writes: a JPEG of the canvas.
-TEST_F(CommandLineRunTest, AJpgNameWritesAJpeg) {
-    WriteFile(dir + "/data.bin", RandomBytes(5000, 2));
-    const Outcome r = RunProgram({"--render", "view.jpg", "--width", "8", "data.bin"}, dir);
-    EXPECT_EQ(r.code, 0) << r.err;
-    const Bytes jpeg = ReadAll(dir + "/view.jpg");
-    ASSERT_GT(jpeg.size(), 4u);
-    EXPECT_EQ(jpeg[0], 0xFF);
-    EXPECT_EQ(jpeg[1], 0xD8);
+// A .jpg name, or --jpeg, writes what vexelor-jpeg's "Save image.." writes
+// for the view (set there as a user would; it has no "disp" field).
+TEST_F(CommandLineRunTest, JpegIsWhatTheCompactViewerWrites) {
+    const Bytes data = RandomBytes(100000, 2);
+    const std::string file = dir + "/data.bin";
+    WriteFile(file, data);
+    std::vector<View> views = RandomViews(kViews / 5, 91, static_cast<int64_t>(data.size()));
+    for (size_t i = 0; i < views.size(); ++i) {
+        View& v = views[i];
+        v.hasDisp = false;
+        SCOPED_TRACE("view " + std::to_string(i) + ": " + Describe(v));
+        TestBackend& backend = StartTestViewer(compactViewer);
+        OpenDataFile(file);
+        Pump();
+        SetInWindow(v);
+        const std::string shot = dir + "/window.jpg";
+        backend.saveAnswers.push_back({shot, 0});
+        TkUserMenu(MenuSaveImage);
+        Pump();
+        EndViewer();
+
+        std::vector<std::string> args = ViewOptions(v);
+        const bool byName = i % 2 == 0;
+        args.insert(args.begin(), {"--render", root + (byName ? "/view.jpg" : "/view.img")});
+        if (!byName) args.push_back("--jpeg");
+        args.push_back(file);
+        const Outcome r = RunProgram(args, dir);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const Bytes written = ReadAll(root + (byName ? "/view.jpg" : "/view.img"));
+        ASSERT_GT(written.size(), 2u);
+        EXPECT_EQ(written[0], 0xFF);
+        EXPECT_TRUE(ReadAll(shot) == written);
+        fs::remove(shot);
+        if (HasFailure()) break;
+    }
 }
 
 // Two fonts among random bytes: one line each, with the font's width, in
