@@ -207,7 +207,7 @@ int Scan(const CommandLine& c, const OpenFile& file) {
 std::string UsageText() {
     return "Usage: vexelor [FILE]\n"
            "  or:  vexelor --render OUT.png [VIEW OPTIONS] [--jpeg] FILE\n"
-           "  or:  vexelor --cut OUT --count N [--disp N] [--width N] [--offset N] [--invert] FILE\n"
+           "  or:  vexelor --cut OUT --count N [VIEW OPTIONS] FILE\n"
            "  or:  vexelor --select X0 Y0 X1 Y1 OUT [VIEW OPTIONS] FILE\n"
            "  or:  vexelor --scan [--json] FILE\n"
            "Shows a file's bytes as 1-bit pixels; without options, in the window.\n"
