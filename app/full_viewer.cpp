@@ -2,6 +2,9 @@
 
 #include "export/export.h"
 
+// "Save image.." writes PNG.
+void SaveCanvasImage() { SaveCanvasAs(kPngImage); }
+
 const ProgramDescription fullViewer = {
     /*windowInnerHeight=*/610,
     /*ids=*/FullViewerIds,

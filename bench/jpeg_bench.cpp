@@ -11,7 +11,7 @@
 
 #include "tests/support/test_backend.h"
 #include "variant/compact_viewer.h"
-#include "variant/jpeg_writer.h"
+#include "export/jpeg_writer.h"
 #include "viewer/viewer.h"
 
 namespace {

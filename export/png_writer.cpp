@@ -6,6 +6,10 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <string>
+
+#include "export/export.h"
+#include "platform/files.h"
 
 const PngDeflateSettings kCanvasPngSettings = {Z_RLE, 9, 15};
 
@@ -54,3 +58,22 @@ bool WriteCanvasPng(FILE* stream, const CanvasImage& picture, const PngDeflateSe
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+namespace {
+
+// Encodes the picture in place of the file at the path; the old file stays
+// untouched unless the new one is complete. False with the reason.
+bool WritePngFile(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason) {
+    SafeWriter* writer = BeginSafeWrite(path, reason, placement);
+    if (!writer) return false;
+    if (!WriteCanvasPng(SafeWriterStream(writer), picture, kCanvasPngSettings)) {
+        *reason = "the image could not be encoded";  // unless a failed write tells more
+        AbortSafeWrite(writer, reason);
+        return false;
+    }
+    return CommitSafeWrite(writer, reason);
+}
+
+}  // namespace
+
+const ImageFormat kPngImage = {"Save PNG Image AS...", "PNG Images|*.png|All Files|*.*", ".png", WritePngFile};

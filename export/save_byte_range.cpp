@@ -40,9 +40,9 @@ struct LoadedPart {
     int64_t from, to;
 };
 
-LoadedPart PartInData(int64_t start, int64_t count) {
+LoadedPart PartInData(int64_t start, int64_t count, int64_t fileSize) {
     const int64_t end = start > 0 && count > INT64_MAX - start ? INT64_MAX : start + count;
-    return {std::max<int64_t>(start, 0), std::min<int64_t>(end, viewerState.fileSize)};
+    return {std::max<int64_t>(start, 0), std::min<int64_t>(end, fileSize)};
 }
 
 // Copies the file's bytes from .. to - 1 into the writer, a chunk at a time,
@@ -50,12 +50,12 @@ LoadedPart PartInData(int64_t start, int64_t count) {
 // keeps it for the commit to report) or where the file ends now, which may
 // be before `to` when another program has shortened it meanwhile. Returns
 // the number of bytes copied.
-int64_t CopyRange(SafeWriter* writer, int64_t from, int64_t to, bool invert) {
+int64_t CopyRange(const FileData& file, SafeWriter* writer, int64_t from, int64_t to, bool invert) {
     std::vector<uint8_t> chunk(static_cast<size_t>(std::min(to - from, kChunk)));
     int64_t done = 0;
     while (from + done < to) {
         const int64_t want = std::min(to - from - done, kChunk);
-        const int64_t got = viewerState.fileData->Read(from + done, chunk.data(), want);
+        const int64_t got = file.Read(from + done, chunk.data(), want);
         if (got <= 0) break;
         if (invert) Complement(chunk.data(), static_cast<size_t>(got));
         if (!SafeWrite(writer, chunk.data(), static_cast<size_t>(got))) break;
@@ -65,20 +65,17 @@ int64_t CopyRange(SafeWriter* writer, int64_t from, int64_t to, bool invert) {
     return done;
 }
 
-// Writes the file's part of count bytes from start on into a new file at
-// the path. False with the reason on failure; an existing file then stays as
-// it was. *written tells how many bytes the new file holds.
-bool WriteRange(const std::string& path, int64_t start, int64_t count, bool invert, Placement placement,
-                std::string* reason, int64_t* written) {
-    const auto [from, to] = PartInData(start, count);
+}  // namespace
+
+bool WriteByteRange(const FileData& file, int64_t fileSize, const std::string& path, int64_t start, int64_t count,
+                    bool invert, Placement placement, std::string* reason, int64_t* written) {
+    const auto [from, to] = PartInData(start, count, fileSize);
     *written = 0;
     SafeWriter* writer = BeginSafeWrite(path, reason, placement);
     if (!writer) return false;
-    if (to > from) *written = CopyRange(writer, from, to, invert);
+    if (to > from) *written = CopyRange(file, writer, from, to, invert);
     return CommitSafeWrite(writer, reason);
 }
-
-}  // namespace
 
 // Asks for a count and a target and writes that many bytes from the first
 // byte shown, complemented while the bits are shown inverted.
@@ -98,7 +95,7 @@ void SaveByteRange() {
     // the view shows that first, and the range is cut to what it holds.
     if (FollowFileSize()) Redraw();
     const int64_t start = Displacement();
-    const LoadedPart part = PartInData(start, count);
+    const LoadedPart part = PartInData(start, count, viewerState.fileSize);
     if (part.to <= part.from) {
         const int64_t last = start > 0 && count - 1 > INT64_MAX - start ? INT64_MAX : start + (count - 1);
         TkMessageBox("save binary", "Nothing to save: bytes " + std::to_string(start) + " to " +
@@ -113,7 +110,8 @@ void SaveByteRange() {
     const bool invert = TkChecked(Ctl(InvertCheck));
     std::string reason;
     int64_t written = 0;
-    if (!WriteRange(binPath, start, count, invert, placement, &reason, &written)) {
+    if (!WriteByteRange(*viewerState.fileData, viewerState.fileSize, binPath, start, count, invert, placement,
+                        &reason, &written)) {
         TkMessageBox("save binary", "Cannot save " + binPath + ": " + reason);
     } else if (written < part.to - part.from) {
         // Another program shortened the file while it was being saved: what

@@ -1,43 +1,26 @@
-// "Save image..": the canvas, exactly as last painted, as a PNG file.
+// "Save image..": the canvas, exactly as last painted, written in the
+// format of the program's row: one flow for every format.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "export/export.h"
-#include "export/png_writer.h"
 #include "platform/files.h"
 #include "platform/toolkit.h"
 #include "viewer/viewer_state.h"
 
-namespace {
-
-// Encodes the picture in place of the file at the path; the old file stays
-// untouched unless the new one is complete. False with the reason.
-bool WritePngFile(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason) {
-    SafeWriter* writer = BeginSafeWrite(path, reason, placement);
-    if (!writer) return false;
-    if (!WriteCanvasPng(SafeWriterStream(writer), picture, kCanvasPngSettings)) {
-        *reason = "the image could not be encoded";  // unless a failed write tells more
-        AbortSafeWrite(writer, reason);
-        return false;
-    }
-    return CommitSafeWrite(writer, reason);
-}
-
-}  // namespace
-
-// Asks for the target and writes the canvas picture there as PNG.
-void SaveCanvasImage() {
+// Asks for the target and writes the canvas picture there in the format.
+void SaveCanvasAs(const ImageFormat& format) {
     Placement placement;
-    if (!ChooseSavePath("Save PNG Image AS...", "PNG Images|*.png|All Files|*.*", ".png", "CanvasGadget",
+    if (!ChooseSavePath(format.dialogTitle, format.patterns, format.extension, "CanvasGadget",
                         viewerState.currentPath, &placement))
         return;
     // The picture is taken as it is on screen, without a repaint.
-    CanvasImage* offscreen = new (std::nothrow) CanvasImage;
-    if (!offscreen) return;
-    std::memcpy(offscreen->pixels, TkCanvasPicture().pixels, sizeof offscreen->pixels);
+    std::unique_ptr<CanvasImage> picture(new (std::nothrow) CanvasImage);
+    if (!picture) return;  // no room for the copy: nothing written, nothing said
+    std::memcpy(picture->pixels, TkCanvasPicture().pixels, sizeof picture->pixels);
     std::string reason;
-    if (!WritePngFile(viewerState.currentPath, *offscreen, placement, &reason))
+    if (!format.write(viewerState.currentPath, *picture, placement, &reason))
         TkMessageBox("CanvasGadget", "Cannot save image: " + viewerState.currentPath + ": " + reason);
-    delete offscreen;
 }

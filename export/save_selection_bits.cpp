@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/toolkit.h"
+#include "viewer/painter.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer_state.h"
 
@@ -63,14 +66,13 @@ bool FindFreeName(const std::string& base, int* n) {
 
 // Quotients truncate toward zero, as C++ division does; the differences are
 // taken in 64 bits so that no corner pair can overflow.
-SampleGrid MeasureSelection() {
-    const ViewerState& s = viewerState;
+SampleGrid MeasureSelection(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t zoom) {
     SampleGrid g;
-    g.zoom = s.zoom;
-    g.lastColumn = (static_cast<int64_t>(s.selEndX) - s.selStartX) / s.zoom;
-    g.lastRow = (static_cast<int64_t>(s.selEndY) - s.selStartY) / s.zoom;
-    g.originX = static_cast<int64_t>(s.zoom) * (s.selStartX / s.zoom);
-    g.originY = static_cast<int64_t>(s.zoom) * (s.selStartY / s.zoom);
+    g.zoom = zoom;
+    g.lastColumn = (static_cast<int64_t>(x1) - x0) / zoom;
+    g.lastRow = (static_cast<int64_t>(y1) - y0) / zoom;
+    g.originX = static_cast<int64_t>(zoom) * (x0 / zoom);
+    g.originY = static_cast<int64_t>(zoom) * (y0 / zoom);
     g.rowBytes = g.lastColumn < 0 ? 0 : (g.lastColumn + 1) / 8;
     return g;
 }
@@ -101,15 +103,15 @@ void PackRow(const CanvasImage& img, const SampleGrid& g, int64_t j, uint8_t* ou
     }
 }
 
-// Writes the H + 1 packed rows of the canvas as it is now into a new file at
-// the path; an existing empty file is replaced only once all is written, and
-// a file with bytes never (another program may have put one there since the
-// name was found: taken is set then). False with the reason; nothing is left
-// behind then.
-bool WriteSelection(const std::string& path, const SampleGrid& g, std::string* reason, bool* taken) {
-    SafeWriter* writer = BeginSafeWrite(path, reason, Placement::kNewOrEmpty);
+// Writes the H + 1 packed rows of the picture into a new file at the path,
+// placed as asked; under kNewOrEmpty an existing empty file is replaced only
+// once all is written, and a file with bytes never (another program may have
+// put one there since the name was found: taken is set then). False with the
+// reason; nothing is left behind then.
+bool WriteSelection(const std::string& path, const CanvasImage& img, const SampleGrid& g, Placement placement,
+                    std::string* reason, bool* taken) {
+    SafeWriter* writer = BeginSafeWrite(path, reason, placement);
     if (!writer) return false;
-    const CanvasImage& img = TkCanvasPicture();
     if (g.rowBytes > 0) {
         std::vector<uint8_t> pending;
         pending.reserve(kChunk + static_cast<size_t>(g.rowBytes));
@@ -130,9 +132,17 @@ bool WriteSelection(const std::string& path, const SampleGrid& g, std::string* r
 
 }  // namespace
 
-// Samples the selected cells of the canvas with the grid hidden, writes them
-// as packed bit rows to the first free numbered file and shows the grid
-// again. A file that cannot be written is reported, never left half done.
+bool WriteSelectionBits(const std::string& path, const CanvasImage& picture, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1, int32_t zoom, Placement placement, std::string* reason, bool* taken) {
+    bool ignored = false;
+    return WriteSelection(path, picture, MeasureSelection(x0, y0, x1, y1, zoom), placement, reason,
+                          taken ? taken : &ignored);
+}
+
+// Samples the selected cells of the view painted off the screen with the
+// grid hidden (the screen and the grid box are left as they are), writes
+// them as packed bit rows to the first free numbered file. A file that
+// cannot be written is reported, never left half done.
 void SaveSelectionBits() {
     // Named after the file in view, however it was loaded: with none, the
     // files would have no name.
@@ -141,10 +151,17 @@ void SaveSelectionBits() {
         TkMessageBox(kTitle, "Cannot save the selection: no file is loaded.");
         return;
     }
-    const int grid = Ctl(GridCheck);
-    const bool gridShown = TkChecked(grid);
-    TkSetChecked(grid, false);
-    Redraw();
+    // The file as it is now: where another program has changed its size,
+    // the screen shows that first, as the picture sampled does.
+    if (FollowFileSize()) Redraw();
+    std::unique_ptr<CanvasImage> picture(new (std::nothrow) CanvasImage);
+    if (!picture) {
+        TkMessageBox(kTitle, "Cannot save the selection: out of memory.");
+        return;
+    }
+    PaintView view = ReadPaintView();
+    view.grid = false;
+    PaintCanvas(*picture, view, viewerState.fileData, viewerState.fileSize);
 
     // A number taken between the search and the placement (by a second
     // window on the same file, say) is passed over for the next free one.
@@ -158,14 +175,15 @@ void SaveSelectionBits() {
         const std::string path = NumberedName(base, n);
         std::string reason;
         bool taken = false;
-        if (WriteSelection(path, MeasureSelection(), &reason, &taken)) break;
+        const ViewerState& s = viewerState;
+        if (WriteSelectionBits(path, *picture, s.selStartX, s.selStartY, s.selEndX, s.selEndY, s.zoom,
+                               Placement::kNewOrEmpty, &reason, &taken))
+            break;
         if (!taken) {
             message = "Cannot save " + path + ": " + reason;
             break;
         }
     }
 
-    TkSetChecked(grid, gridShown);
-    Redraw();
     if (!message.empty()) TkMessageBox(kTitle, message);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Separator of folders in paths on this platform.
 #ifdef _WIN32
@@ -150,3 +151,7 @@ std::string DialogStartFolder(const std::string& folder, size_t longest);
 // The first argument the program was started with ("" when none), as UTF-8.
 // On Windows it comes from the wide command line, so that any name works.
 std::string FirstCommandLineArgument(int argc, char** argv);
+// Every argument after the program's name, as UTF-8, the same way.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// Whether the standard stream (0, 1 or 2) is a terminal.
+bool IsTerminal(int stream);

@@ -2,6 +2,9 @@
 
 #include "export/export.h"
 
+// "Save image.." writes JPEG.
+void SaveCanvasJpeg() { SaveCanvasAs(kJpegImage); }
+
 // The compact viewer numbers its controls differently and has no
 // displacement field, ">" button, status bar or selection.
 const ProgramDescription compactViewer = {

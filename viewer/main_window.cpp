@@ -90,7 +90,11 @@ void RunEventLoop() {
 void EndViewer() { ReleaseFileData(); }
 
 int RunViewer(const ProgramDescription& description, int argc, char** argv) {
-    if (!StartViewer(description, FirstCommandLineArgument(argc, argv))) return 0;
+    return RunViewer(description, FirstCommandLineArgument(argc, argv));
+}
+
+int RunViewer(const ProgramDescription& description, const std::string& commandLineFile) {
+    if (!StartViewer(description, commandLineFile)) return 0;
     RunEventLoop();
     EndViewer();
     return 0;

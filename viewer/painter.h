@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/canvas.h"
+#include "viewer/file_data.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer_state.h"
 
@@ -41,8 +42,8 @@ struct PaintView {
     SnappedSelection selection;
 };
 
-// What the controls and the state show now, with the bytes it shows read
-// into the repaint's window.
+// What the controls and the state show now; the bytes are not read yet
+// (data is nullptr): PaintCanvas reads them.
 PaintView ReadPaintView();
 
 // The positions a picture may read: first .. last - 1 (the rows below the
@@ -72,3 +73,16 @@ public:
 private:
     std::unique_ptr<PatternCache> cache_;
 };
+
+// Paints the canvas of a view of a file, off the screen: reads the bytes the
+// view shows into the window (kept by the caller from one paint to the next)
+// and paints them with the painter. No control and no window is involved:
+// the repaint, the exports and the command line all paint through here.
+// file may be nullptr (nothing loaded); fileSize is the size the view takes
+// the file to have, and where the file has since been shortened the picture
+// ends where the read ended.
+void PaintCanvas(CanvasImage& img, PaintView view, const FileData* file, int64_t fileSize, ByteWindow& window,
+                 FastPainter& painter);
+
+// The same for a single picture, with a window and painter of its own.
+void PaintCanvas(CanvasImage& img, const PaintView& view, const FileData* file, int64_t fileSize);

@@ -47,18 +47,6 @@ void WriteViewTexts(const PaintView& v) {
     TkSetTitle(title);
 }
 
-// Reads the bytes the view shows into the window and points the view at it.
-void ReadShownBytes(PaintView& v) {
-    const PaintedSpan span = PaintedPositions(v);
-    shownBytes.Fill(*viewerState.fileData, span.first, span.last, viewerState.fileSize);
-    static const uint8_t kNoByte = 0;  // a file is loaded even where no byte of it is shown
-    v.data = shownBytes.bytes.empty() ? &kNoByte : shownBytes.bytes.data();
-    v.dataFrom = shownBytes.from;
-    // A file shortened since its size was taken ends where the read ended.
-    const int64_t readTo = shownBytes.from + static_cast<int64_t>(shownBytes.bytes.size());
-    v.size = readTo < std::min(span.last, viewerState.fileSize) ? readTo : viewerState.fileSize;
-}
-
 }  // namespace
 
 SnappedSelection SnapSelection(int32_t zoom) {
@@ -97,7 +85,6 @@ PaintView ReadPaintView() {
     v.cellShift = program->cellShift;
     v.hasSelection = program->hasSelection;
     if (v.hasSelection) v.selection = SnapSelection(v.zoom);
-    if (viewerState.fileData) ReadShownBytes(v);
     return v;
 }
 
@@ -105,7 +92,7 @@ void Redraw() {
     FollowFileSize();
     const PaintView view = ReadPaintView();
     CanvasImage& img = TkBeginDrawing();
-    programPainter.Paint(img, view);
+    PaintCanvas(img, view, viewerState.fileData, viewerState.fileSize, shownBytes, programPainter);
     WriteViewTexts(view);
     TkEndDrawing();
 }

@@ -19,6 +19,8 @@ void DispatchMessage(MessageKind kind);
 void EndViewer();
 // The whole program: start-up, loop, shutdown; returns the exit code.
 int RunViewer(const ProgramDescription& description, int argc, char** argv);
+// The same with the file to show named ("" for none).
+int RunViewer(const ProgramDescription& description, const std::string& commandLineFile);
 
 // The sprite width in bytes. WidthScroll holds it; there is no copy of it.
 inline int32_t BytesPerRow() { return static_cast<int32_t>(TkScrollPosition(Ctl(WidthScroll))); }

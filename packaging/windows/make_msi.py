@@ -3,7 +3,7 @@
 
     make_msi.py --build build-windows [--version X.Y.Z] [--output FILE]
 
-The build folder holds vexelor.exe, vexelor-jpeg.exe, icons/vexelor.ico and
+The build folder holds vexelor.exe, vexelor-jpeg.exe, vexelor-cli.exe, icons/vexelor.ico and
 packaging/README.txt (as the Windows build makes them). The version defaults
 to the project's; the output to <build>/vexelor-<version>-windows-x64.msi.
 Prints the path of the installer."""
@@ -36,7 +36,7 @@ def main():
     build = os.path.abspath(args.build)
     output = args.output or os.path.join(build, "vexelor-%s-windows-x64.msi" % args.version)
     files = {
-        "programs": [os.path.join(build, "vexelor.exe"), os.path.join(build, "vexelor-jpeg.exe")],
+        "programs": [os.path.join(build, name) for name in ("vexelor.exe", "vexelor-jpeg.exe", "vexelor-cli.exe")],
         "icon": os.path.join(build, "icons", "vexelor.ico"),
         "read-me": os.path.join(build, "packaging", "README.txt"),
     }

@@ -5,11 +5,14 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Menu_.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/fltk/fltk_backend.h"
@@ -125,6 +128,44 @@ void Closed(Fl_Widget* w, void*) {
     a->window->hide();
 }
 
+// Every widget inside the group, nested groups and their widgets included.
+void CollectWidgets(Fl_Group* group, std::vector<Fl_Widget*>& out) {
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* w = group->child(i);
+        out.push_back(w);
+        if (Fl_Group* inner = w->as_group()) CollectWidgets(inner, out);
+    }
+}
+
+// FLTK's file chooser, laid out at scale 1 by FLTK, brought to the display
+// scale as the program's own dialogs are: its window and every widget k
+// times their place and size, their texts k times their size.
+void ScaleChooser(Fl_File_Chooser& chooser) {
+    const int k = S(1);
+    if (k == 1) return;
+    Fl_Window* window = chooser.newButton->window();  // the chooser's window is reached through a widget of it
+    std::vector<Fl_Widget*> widgets;
+    CollectWidgets(window, widgets);
+    struct Place {
+        int x, y, w, h;
+    };
+    std::vector<Place> places;
+    for (Fl_Widget* w : widgets) places.push_back({w->x(), w->y(), w->w(), w->h()});
+    window->size(window->w() * k, window->h() * k);
+    window->size_range(window->w() / 2, window->h() / 2);
+    // After the window's own resizing, each widget goes where k times its
+    // place at scale 1 is; a group is moved alone, its widgets by their own rows.
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const Place& p = places[i];
+        widgets[i]->Fl_Widget::resize(p.x * k, p.y * k, p.w * k, p.h * k);
+        widgets[i]->labelsize(widgets[i]->labelsize() * k);
+        if (auto* input = dynamic_cast<Fl_Input_*>(widgets[i])) input->textsize(input->textsize() * k);
+        if (auto* menu = dynamic_cast<Fl_Menu_*>(widgets[i])) menu->textsize(menu->textsize() * k);
+    }
+    window->init_sizes();  // a resize by the user scales from here
+    chooser.textsize(static_cast<Fl_Fontsize>(FL_NORMAL_SIZE * k));
+}
+
 }  // namespace
 
 std::string RunFileChooser(const char* title, const std::string& start, const char* patterns, int* chosenPattern) {
@@ -145,6 +186,7 @@ std::string RunFileChooser(const char* title, const std::string& start, const ch
     chooser.preview(0);
     chooser.filter_value(0);
     chooser.value(path.c_str());
+    ScaleChooser(chooser);
     chooser.show();
     while (chooser.shown()) Fl::wait();
     *chosenPattern = chooser.filter_value();

@@ -662,3 +662,9 @@ void AbortSafeWrite(SafeWriter* w, std::string* reason) {
 }
 
 std::string FirstCommandLineArgument(int argc, char** argv) { return argc > 1 ? argv[1] : ""; }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+bool IsTerminal(int stream) { return isatty(stream) == 1; }

@@ -283,6 +283,18 @@ std::string FirstCommandLineArgument(int, char**) {
     return first;
 }
 
+std::vector<std::string> CommandLineArguments(int, char**) {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> all;
+    if (!args) return all;
+    for (int i = 1; i < count; ++i) all.push_back(Utf8(args[i], std::wcslen(args[i])));
+    LocalFree(args);
+    return all;
+}
+
+bool IsTerminal(int stream) { return _isatty(stream) != 0; }
+
 // --- Safe replacement of a file ----------------------------------------------------
 
 struct SafeWriter {
@@ -377,10 +389,63 @@ bool RemoveIfEmpty(const std::wstring& path) {
     return removed;
 }
 
+// Copies the complete temporary file into a file created at the target
+// where nothing is (CREATE_NEW fails where anything is, in one step). The
+// new file is held unshared until it is complete, so that nobody takes it
+// for an empty, free one meanwhile; one left half written is removed.
+DWORD CopyIntoNew(const SafeWriter* w) {
+    HANDLE in = CreateFileW(w->temp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return GetLastError();
+    HANDLE out = CreateFileW(w->target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        CloseHandle(in);
+        return error;
+    }
+    std::vector<char> buf(1 << 16);
+    DWORD got = 0, put = 0;
+    bool ok = true;
+    while (ok && ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0)
+        ok = WriteFile(out, buf.data(), got, &put, nullptr) && put == got;
+    ok = ok && FlushFileBuffers(out);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (!ok) {
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        SetFileInformationByHandle(out, FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    CloseHandle(out);
+    CloseHandle(in);
+    if (ok) DeleteFileW(w->temp.c_str());
+    return ok ? ERROR_SUCCESS : (error ? error : ERROR_WRITE_FAULT);
+}
+
+// Whether the error says the volume keeps no hard links.
+bool NoHardLinks(DWORD error) {
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_PARAMETER;
+}
+
+// Gives the complete temporary file the target's name where nothing is
+// there: a hard link, which the system never lets replace anything, checks
+// and places in one step (a rename without replacing is a check and a
+// rename, between which another program may place its file: two programs
+// numbering files in one folder would lose one). Where the volume has no
+// hard links, the bytes go into a file made with CREATE_NEW.
+DWORD PlaceNew(const SafeWriter* w) {
+    if (CreateHardLinkW(w->target.c_str(), w->temp.c_str(), nullptr)) {
+        DeleteFileW(w->temp.c_str());
+        return ERROR_SUCCESS;
+    }
+    const DWORD error = GetLastError();
+    return NoHardLinks(error) ? CopyIntoNew(w) : error;
+}
+
 // Gives the complete temporary file the target's name as the placement
 // says: replacing, or only where no file is there (an empty one counting as
-// none for kNewOrEmpty). ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the name
-// is taken, or the system's error.
+// none for kNewOrEmpty, unless another program holds it while it fills it).
+// ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the name is taken, or the
+// system's error.
 DWORD Place(const SafeWriter* w) {
     if (w->inPlace) return RewriteInPlace(w);
     if (w->placement == Placement::kReplace) {
@@ -397,8 +462,7 @@ DWORD Place(const SafeWriter* w) {
         return error;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (MoveFileExW(w->temp.c_str(), w->target.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
-        const DWORD error = GetLastError();
+        const DWORD error = PlaceNew(w);
         if (!NameTaken(error)) return error;
         if (w->placement != Placement::kNewOrEmpty || !RemoveIfEmpty(w->target)) break;
     }
@@ -441,18 +505,22 @@ SafeWriter* BeginSafeWrite(const std::string& targetPath, std::string* reason, P
         }
         // A replacement would pass over whatever keeps the file from being
         // written (its permissions, another program holding it): ask first.
-        HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) {
-            *reason = SystemReason(GetLastError());
-            return nullptr;
+        // A numbered file replaces nothing held: one that another program
+        // holds is taken, which the placement finds.
+        if (!numbered) {
+            HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (probe == INVALID_HANDLE_VALUE) {
+                *reason = SystemReason(GetLastError());
+                return nullptr;
+            }
+            // A file of several names is rewritten in place, so that every
+            // name sees the new bytes.
+            BY_HANDLE_FILE_INFORMATION info;
+            inPlace = placement == Placement::kReplace && GetFileInformationByHandle(probe, &info) &&
+                      info.nNumberOfLinks > 1;
+            CloseHandle(probe);
         }
-        // A file of several names is rewritten in place, so that every name
-        // sees the new bytes.
-        BY_HANDLE_FILE_INFORMATION info;
-        inPlace = placement == Placement::kReplace && GetFileInformationByHandle(probe, &info) &&
-                  info.nNumberOfLinks > 1;
-        CloseHandle(probe);
         kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     }
     HANDLE h = INVALID_HANDLE_VALUE;

@@ -322,6 +322,33 @@ class LinuxScale:
                 self.stop_app(app)
 
 
+    def test_the_file_dialogs_follow_the_scale(self):
+        """The open and save dialogs (FLTK's file chooser) are k times their
+        size at k = 1, their texts too, like every other window of ours."""
+        dialogs = (("Project/Open..", r"^Please choose file to load$"),
+                   ("Project/Save image..", r"^Save PNG Image AS\.\.\.$"))
+        sizes, inks = {}, {}
+        for k in (1, 2):
+            app = self.start_at(k)
+            for item, title in dialogs:
+                app.menu(item)
+                box = app.dialog(title)
+                app.wait_idle()
+                x, y, w, h = self.x.geometry(box)
+                sizes[k, item] = (w, h)
+                # "Show:", the chooser's first label, at its top left.
+                shot = self.x.grab(x, y, 60 * k, 30 * k)
+                dark = [i // 3 // (60 * k) for i in range(0, len(shot), 3) if max(shot[i:i + 3]) < 96]
+                self.assertTrue(dark, "no text at the top left of " + item)
+                inks[k, item] = max(dark) - min(dark) + 1
+                app.press_in_dialog(title, "Escape")
+                app.dialog_gone(box)
+            self.stop_app(app)
+        for item, _ in dialogs:
+            with self.subTest(item=item):
+                self.assertEqual(sizes[2, item], tuple(2 * v for v in sizes[1, item]))
+                self.assertAlmostEqual(inks[2, item], 2 * inks[1, item], delta=2)
+
     def test_canvas_without_shared_memory(self):
         """A display on another machine shares no memory with the program: the
         picture then travels through the connection, and is just as exact."""

@@ -4,6 +4,7 @@ loaded; a number is free only where nothing is, or an empty file."""
 
 import os
 import shutil
+import threading
 import time
 
 import harness
@@ -92,6 +93,41 @@ class SaveSelectedTest(harness.GuiTest):
         self.assertEqual(file_bytes(rom + ".002"), SPRITE)
         self.assertEqual(sorted(os.listdir(self.dir)),
                          ["game.rom", "game.rom.000", "game.rom.001", "game.rom.002", "shot.png"])
+
+    def test_the_screen_keeps_its_grid_throughout_the_saves(self):
+        # The cells are sampled from a picture painted off the screen: the
+        # window is never shown without its grid, not even for a moment,
+        # and the grid box is never touched.
+        rom = self.fixture("game.rom", DATA)
+        app = self.start_dropped(rom)
+        self.select_sprite(app)
+        app.toggle("GridCheck")
+        app.wait_title("Vexelor, sprsize:1, grid:8x8 disp:0 zoom:1")
+        app.wait_idle()
+        before = app.canvas()
+        self.assertEqual(app.pixel(before, 8, 20), (255, 0, 0))  # a grid line
+        grabs = []
+        stop = threading.Event()
+
+        def watch():
+            while not stop.is_set():
+                grabs.append(app.canvas())
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            for n in range(5):
+                app.menu("Save selected")
+                name = rom + ".%03d" % n
+                harness.wait_until(lambda: os.path.exists(name) and file_bytes(name) == SPRITE, what=name)
+                app.wait_idle()
+        finally:
+            stop.set()
+            watcher.join()
+        self.assertGreater(len(grabs), 2)
+        for k, grab in enumerate(grabs):
+            self.assertEqual(grab, before, "screenshot %d: %s" % (k, harness.first_difference(grab, before)))
+        self.assertTrue(app.checked("GridCheck"))
 
     def test_command_line_file_names_the_files_beside_it(self):
         sub = os.path.join(self.dir, "sub")

@@ -39,7 +39,7 @@ from winharness import PREFIX, winpath  # noqa: E402
 
 BUILD = None  # set from the command line
 NAME, PUBLISHER = "Vexelor", "The Vexelor developers"
-INSTALLED = ["README.txt", "vexelor-jpeg.exe", "vexelor.exe"]
+INSTALLED = ["README.txt", "vexelor-cli.exe", "vexelor-jpeg.exe", "vexelor.exe"]
 PROGRAM_FOLDER = r"C:\Program Files\Vexelor"
 SHORTCUTS = {"Vexelor.lnk": "vexelor.exe", "Vexelor JPEG.lnk": "vexelor-jpeg.exe"}
 APPLICATION_KEY = r"HKLM\Software\Classes\Applications\vexelor.exe"

@@ -3,7 +3,7 @@
     python3 tests/package/test_windows_zip.py build-windows/vexelor-<version>-windows-x64.zip
     python3 tests/package/test_windows_zip.py --build build-windows   (packs it there first)
 
-The zip holds one folder with vexelor.exe, vexelor-jpeg.exe and README.txt
+The zip holds one folder with vexelor.exe, vexelor-jpeg.exe, vexelor-cli.exe and README.txt
 (Windows line ends). Each program is a 64-bit GUI program that imports only
 system DLLs and carries a manifest asking for common controls 6 and declaring
 DPI awareness; vexelor.exe carries the application icon at 256, 48, 32, 24
@@ -116,26 +116,28 @@ class WindowsZipTest(unittest.TestCase):
     def test_one_folder_with_both_programs_and_the_read_me(self):
         self.assertRegex(self.top, r"^vexelor-\d+\.\d+\.\d+-windows-x64$")
         self.assertEqual(os.path.basename(ZIP), self.top + ".zip")
-        self.assertEqual(sorted(self.files), ["README.txt", "vexelor-jpeg.exe", "vexelor.exe"])
+        self.assertEqual(sorted(self.files), ["README.txt", "vexelor-cli.exe", "vexelor-jpeg.exe", "vexelor.exe"])
 
     def test_read_me_is_for_notepad_and_names_both_programs(self):
         text = self.zip.read(self.files["README.txt"])
         self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "every line ends in CR LF")
         self.assertNotIn(b"@", text, "a placeholder was left")
-        for program in (b"vexelor.exe", b"vexelor-jpeg.exe"):
+        for program in (b"vexelor.exe", b"vexelor-jpeg.exe", b"vexelor-cli.exe"):
             self.assertIn(program, text)
 
     def test_programs_are_64_bit_gui_programs_importing_only_system_dlls(self):
-        for name in ("vexelor.exe", "vexelor-jpeg.exe"):
+        # The command line's program is a console one: a console waits for
+        # it, shows its output and hands its exit code to the script.
+        for name, subsystem in (("vexelor.exe", 2), ("vexelor-jpeg.exe", 2), ("vexelor-cli.exe", 3)):
             pe = self.program(name)
             self.assertEqual((pe.machine, pe.magic), (0x8664, 0x20B), name + ": x86-64, PE32+")
-            self.assertEqual(pe.subsystem, 2, name + ": the Windows GUI subsystem, no console")
+            self.assertEqual(pe.subsystem, subsystem, name + ": 2 the Windows GUI subsystem, 3 the console")
             imported = {dll.lower() for dll in pe.imports()}
             self.assertLessEqual(imported, SYSTEM_DLLS, name)
             self.assertIn("comctl32.dll", imported, name)
 
-    def test_both_carry_the_manifest(self):
-        for name in ("vexelor.exe", "vexelor-jpeg.exe"):
+    def test_all_carry_the_manifest(self):
+        for name in ("vexelor.exe", "vexelor-jpeg.exe", "vexelor-cli.exe"):
             manifest = self.program(name).resources().get((RT_MANIFEST, 1))
             self.assertIsNotNone(manifest, name + ": no manifest for the process")
             text = manifest.decode("utf-8")
@@ -144,12 +146,13 @@ class WindowsZipTest(unittest.TestCase):
             self.assertIn(">true/pm</dpiAware>", text)
             self.assertIn(">PerMonitorV2, PerMonitor</dpiAwareness>", text)
 
-    def test_only_vexelor_carries_the_icon_in_every_size(self):
-        res = self.program("vexelor.exe").resources()
-        groups = [data for (rtype, _), data in res.items() if rtype == RT_GROUP_ICON]
-        self.assertEqual(len(groups), 1)
-        self.assertEqual(icon_sizes(groups[0]), [16, 24, 32, 48, 256])
-        self.assertEqual(sum(1 for rtype, _ in res if rtype == RT_ICON), 5)
+    def test_only_vexelor_and_its_command_line_carry_the_icon_in_every_size(self):
+        for name in ("vexelor.exe", "vexelor-cli.exe"):
+            res = self.program(name).resources()
+            groups = [data for (rtype, _), data in res.items() if rtype == RT_GROUP_ICON]
+            self.assertEqual(len(groups), 1, name)
+            self.assertEqual(icon_sizes(groups[0]), [16, 24, 32, 48, 256], name)
+            self.assertEqual(sum(1 for rtype, _ in res if rtype == RT_ICON), 5, name)
         jpeg = self.program("vexelor-jpeg.exe").resources()
         self.assertFalse([k for k in jpeg if k[0] in (RT_ICON, RT_GROUP_ICON)])
 

@@ -519,6 +519,35 @@ TEST_F(WinFiles, NewFilesNeverReplaceAFileThatAppearedMeanwhile) {
     }
 }
 
+// An empty file that another program has just made at a number and still
+// holds, filling it, is reserved: it is no free empty file, and stays as it
+// is; once let go empty it counts as free again.
+TEST_F(WinFiles, AnEmptyFileHeldByAnotherProgramIsNotFree) {
+    const std::string target = In("sel.000");
+    HANDLE held = CreateFileW(W(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Save(target, {1, 2, 3}, true, Placement::kNewOrEmpty), "taken");
+    CloseHandle(held);
+    EXPECT_EQ(Get(target), Bytes{});
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"sel.000"});  // no temporary left
+    EXPECT_EQ(Save(target, {1, 2, 3}, true, Placement::kNewOrEmpty), "saved");
+    EXPECT_EQ(Get(target), (Bytes{1, 2, 3}));
+}
+
+// A numbered file is placed as one name of one file: no second name is
+// left on it (the hard link that places it takes the temporary name's place).
+TEST_F(WinFiles, ANewFileHasOneName) {
+    const std::string target = In("sel.000");
+    EXPECT_EQ(Save(target, {4, 5}, true, Placement::kNew), "saved");
+    HANDLE h = CreateFileW(W(target).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    CloseHandle(h);
+    EXPECT_EQ(info.nNumberOfLinks, 1u);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"sel.000"});
+}
+
 // Names that open a device, and folders, are refused whatever the
 // placement, and nothing is created in their place.
 TEST_F(WinFiles, DevicesAndFoldersAreNeverReplaced) {

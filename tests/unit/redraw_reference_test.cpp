@@ -15,6 +15,7 @@
 #include "tests/support/plain_view.h"
 #include "tests/support/test_backend.h"
 #include "variant/compact_viewer.h"
+#include "viewer/painter.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer.h"
 
@@ -136,6 +137,24 @@ TEST_F(RedrawReferenceTest, RandomViewsOfBothProgramsMatchThePlainPainter) {
         Start(v, static_cast<unsigned>(i));
         Show(v);
         ExpectCanvasEquals(TkCanvasPicture(), *ReferencePicture());
+        if (HasFailure()) break;  // one picture's report is enough to go on
+    }
+}
+
+// The canvas painted off the screen, by a painter and a byte window of its
+// own, from the plain view the controls describe: the picture the repaint
+// put on the screen, whatever the program's painter kept from the views
+// before.
+TEST_F(RedrawReferenceTest, OffScreenPaintOfTheControlsViewIsTheRepaint) {
+    const std::vector<RandomView> views = MakeViews(150, 47);
+    auto offscreen = std::make_unique<CanvasImage>();
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RandomView& v = views[i];
+        SCOPED_TRACE("view " + std::to_string(i) + ": " + Describe(v));
+        Start(v, static_cast<unsigned>(i));
+        Show(v);
+        PaintCanvas(*offscreen, ReadPaintView(), viewerState.fileData, viewerState.fileSize);
+        ExpectCanvasEquals(*offscreen, TkCanvasPicture());
         if (HasFailure()) break;  // one picture's report is enough to go on
     }
 }

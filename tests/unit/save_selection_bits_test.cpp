@@ -197,17 +197,24 @@ TEST_F(SaveSelectionTest, WritesTheSampledCellsAsPackedRows) {
     }
 }
 
-TEST_F(SaveSelectionTest, GridIsHiddenWhileSampledAndShownAgain) {
-    // A 1 x 1 grid turns every pixel but (0, 0) green: any grid line left
-    // on the canvas would clear the sampled bits.
+// The cells are sampled from a picture painted off the screen without the
+// grid: the screen is not repainted during the save (no flicker), and the
+// grid box is never touched.
+TEST_F(SaveSelectionTest, GridIsLeftOutOfTheSampleWithoutTouchingTheScreen) {
+    // A 1 x 1 grid turns every pixel but (0, 0) green: any grid line in the
+    // sampled picture would clear the sampled bits.
     TkSetSpinValue(Ctl(GridXSpin), 1);
     TkSetSpinValue(Ctl(GridYSpin), 1);
     TkSetChecked(Ctl(GridCheck), true);
     Redraw();
     Drag(0, 0, 7, 7);
+    const int presentsBefore = backend->presents;
+    const size_t titlesBefore = backend->titles.size();
     ChooseSaveSelected();
     EXPECT_EQ(ReadAll(rom + ".000"), kSprite);
     EXPECT_TRUE(TkChecked(Ctl(GridCheck)));
+    EXPECT_EQ(backend->presents, presentsBefore);
+    EXPECT_EQ(backend->titles.size(), titlesBefore);
     EXPECT_EQ(ReadPixel(TkCanvasPicture(), 3, 3), (Rgb{0, 255, 0}));
     EXPECT_NE(backend->titles.back().find(", grid:1x1"), std::string::npos) << backend->titles.back();
 
@@ -464,7 +471,7 @@ TEST_F(SaveSelectionTest, FailuresAreReportedAndLeaveNothingBehind) {
             << backend->messageBoxes[0].second;
         EXPECT_EQ(Entries(dir), before);
         EXPECT_TRUE(TkChecked(Ctl(GridCheck)));
-        EXPECT_GE(backend->presents, presentsBefore + 2);
+        EXPECT_EQ(backend->presents, presentsBefore);  // the screen is left as it is, failure or not
         EXPECT_NE(backend->titles.back().find(", grid:"), std::string::npos);
         EXPECT_TRUE(TkMenuItemEnabled(MenuSaveSelected));
         for (const auto& e : fs::directory_iterator(dir)) {

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "tests/unit/variant_test_support.h"
-#include "variant/jpeg_writer.h"
+#include "export/jpeg_writer.h"
 
 namespace {
 

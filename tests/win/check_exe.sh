@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Checks the two Windows programs as shipped:
-#   check_exe.sh OBJDUMP vexelor.exe vexelor-jpeg.exe
+#   check_exe.sh OBJDUMP vexelor.exe vexelor-jpeg.exe [vexelor-cli.exe]
 # - each imports only DLLs that come with Windows (everything else is linked
 #   statically), read from the import table;
 # - vexelor.exe holds libpng and zlib and no libjpeg code; vexelor-jpeg.exe
-#   holds libjpeg and neither libpng nor zlib code. Each library is known by
+#   holds libjpeg and neither libpng nor zlib code; vexelor-cli.exe, the
+#   command line, writes both formats and holds both. Each library is known by
 #   text of its own that every program using it links in (the programs are
 #   stripped, so symbols are looked at only when there are any).
 set -euo pipefail
-objdump="$1" full="$2" compact="$3"
+objdump="$1" full="$2" compact="$3" cli="${4:-}"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 system_dll='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|advapi32|ole32|oleaut32|shlwapi|uxtheme|imm32|winmm|version|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
-for exe in "$full" "$compact"; do
+for exe in "$full" "$compact" ${cli:+"$cli"}; do
     dlls="$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)"
     [ -n "$dlls" ] || fail "$(basename "$exe"): no import table found"
     for dll in $dlls; do
@@ -36,6 +37,11 @@ has "$jpeg_mark" "$full" && fail "vexelor.exe contains libjpeg code"
 has "$jpeg_mark" "$compact" || fail "vexelor-jpeg.exe: no libjpeg found (the check would not see it)"
 has "$png_mark" "$compact" && fail "vexelor-jpeg.exe contains libpng code"
 has "$zlib_mark" "$compact" && fail "vexelor-jpeg.exe contains zlib code"
+
+if [ -n "$cli" ]; then
+    has "$png_mark" "$cli" || fail "vexelor-cli.exe: no libpng found"
+    has "$jpeg_mark" "$cli" || fail "vexelor-cli.exe: no libjpeg found"
+fi
 
 # With symbols (an unstripped build), by name as well.
 if [ -n "$(symbols "$full")" ]; then

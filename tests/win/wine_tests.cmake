@@ -36,9 +36,18 @@ endforeach()
 
 # The programs as shipped: only system DLLs imported, and each with its own
 # image library only. Runs once the Win32 back end builds the two programs.
-if(TARGET vexelor AND TARGET vexelor-jpeg)
+if(TARGET vexelor AND TARGET vexelor-jpeg AND TARGET vexelor-cli)
   find_program(MINGW_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump REQUIRED)
   add_test(NAME win_programs_check
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/check_exe.sh ${MINGW_OBJDUMP} $<TARGET_FILE:vexelor> $<TARGET_FILE:vexelor-jpeg>)
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/check_exe.sh ${MINGW_OBJDUMP} $<TARGET_FILE:vexelor> $<TARGET_FILE:vexelor-jpeg> $<TARGET_FILE:vexelor-cli>)
   set_tests_properties(win_programs_check PROPERTIES LABELS "unit;wine")
 endif()
+
+# Numbered files under two Wine servers at once (a second prefix beside the
+# first): the placement is one step, and no file of either is lost.
+add_executable(number_race ${CMAKE_CURRENT_SOURCE_DIR}/win/number_race.cpp)
+target_link_libraries(number_race PRIVATE vexelor_core)
+add_test(NAME win_number_race
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/number_race.sh ${CMAKE_CURRENT_SOURCE_DIR}/win/wine-run.sh
+          ${VEXELOR_WINEPREFIX} ${VEXELOR_WINEPREFIX}-race $<TARGET_FILE:number_race> 200)
+set_tests_properties(win_number_race PROPERTIES LABELS "unit;wine" FIXTURES_REQUIRED wine TIMEOUT 600)

@@ -1,12 +1,13 @@
 // JPEG encoding of a picture with libjpeg, into a file that replaces its
 // target only when complete.
-#include "variant/jpeg_writer.h"
+#include "export/jpeg_writer.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "export/export.h"
 #include "platform/files.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -93,3 +94,18 @@ bool WriteJpeg(const uint8_t* rows, int rowCount, int width, int rowPitch, const
     if (!ok && reason) *reason = why;
     return ok;
 }
+
+namespace {
+
+// The quality every save uses: 70.
+constexpr int kQualityLevel = 7;
+
+// The canvas picture as a JPEG file, as vexelor-jpeg saves it.
+bool WriteCanvasJpeg(const std::string& path, const CanvasImage& picture, Placement placement, std::string* reason) {
+    return WriteJpeg(picture.pixels, CanvasImage::kHeight, CanvasImage::kWidth, CanvasImage::kStride, path,
+                     kQualityLevel, reason, placement);
+}
+
+}  // namespace
+
+const ImageFormat kJpegImage = {"Save jpg Image...", "JPEG Images|*.jpg|All Files|*.*", ".jpg", WriteCanvasJpeg};
