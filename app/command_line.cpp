@@ -215,6 +215,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 bool WantsCommandLine(int argc, char** argv) {
-    if (argc > 2) return true;
-    return argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0';
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0') return true;
+    return false;
 }

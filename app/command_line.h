@@ -41,8 +41,9 @@ struct CommandLine {
 // record's error says why (and nothing else in it counts).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// True when the arguments ask for anything but the window: any option, or
-// more than one file name.
+// True when the arguments ask for anything but the window: any option. Names
+// alone open the window on the first, as the window has always taken its
+// command line (the rest are not read).
 bool WantsCommandLine(int argc, char** argv);
 
 // Carries out the command line (never kWindow) and returns the exit code;

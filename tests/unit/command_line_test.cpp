@@ -156,7 +156,8 @@ TEST(CommandLine, RefusesWhatItCannotCarryOut) {
     }
 }
 
-// Only options, or more than one name, leave the window for the command line.
+// Only options leave the window for the command line; names alone open the
+// window on the first, as it always has.
 TEST(CommandLine, TheWindowTakesAFileAlone) {
     const struct {
         std::vector<const char*> argv;
@@ -167,7 +168,8 @@ TEST(CommandLine, TheWindowTakesAFileAlone) {
         {{"vexelor", "-"}, false},
         {{"vexelor", "--help"}, true},
         {{"vexelor", "--", "-rom.bin"}, true},
-        {{"vexelor", "a", "b"}, true},
+        {{"vexelor", "a", "b"}, false},
+        {{"vexelor", "rom.bin", "--render", "o.png"}, true},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv;
