@@ -98,6 +98,10 @@ bool FltkBackend::pumpWhileBusy() {
     return !escapeWhileBusy;
 }
 
+// Fl::awake is the one FLTK call meant for other threads: it makes the
+// main thread's Fl::wait return (the lock taken in openWindow arms it).
+void FltkBackend::wakeFromWorker() { Fl::awake(); }
+
 // Sees every event before any widget: the arrow keys are noted for the
 // viewer's poll and given only to a focused text part, never offered to
 // other widgets as shortcuts or used to move the focus.
