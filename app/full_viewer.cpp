@@ -7,6 +7,7 @@ const ProgramDescription fullViewer = {
     /*ids=*/FullViewerIds,
     /*hasStatusBar=*/true,
     /*hasSelection=*/true,
+    /*hasMap=*/true,
     /*readsCommandLine=*/true,
     /*pollsArrowKeys=*/true,
     /*bindsScrollRepaint=*/true,

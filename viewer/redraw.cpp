@@ -107,5 +107,7 @@ void Redraw() {
     CanvasImage& img = TkBeginDrawing();
     programPainter.Paint(img, view);
     WriteViewTexts(view);
+    const PaintedSpan shown = PaintedPositions(view);
+    ShowViewOnMap(shown.first, std::min(shown.last, viewerState.fileSize));
     TkEndDrawing();
 }
