@@ -142,8 +142,9 @@ int TkEventButtons();            // canvas events: ButtonLeft | ButtonRight | Bu
 const std::string& TkDroppedPaths();  // drop: one path per line, joined by '\n'
 
 // Wakes the wait from another thread: the wait then returns an "other"
-// message, after which the loop takes what the thread has left for it. The
-// one call of the layer that any thread may make.
+// message, after which the loop takes what the thread has left for it (a
+// wake taken while a dialog is open is kept for the wait after it). The one
+// call of the layer that any thread may make.
 void TkWakeFromWorker();
 
 // Between the pieces of a long task (a load): lets the window repaint and

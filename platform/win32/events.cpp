@@ -154,6 +154,9 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             case WM_DROPFILES:
                 backend->dropped(reinterpret_cast<HDROP>(wParam));
                 return 0;
+            case kWakeMessage:  // dispatched by a dialog's loop too: queued for the program's wait
+                TkUserOther();
+                return 0;
             default:
                 break;
         }
