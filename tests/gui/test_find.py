@@ -126,6 +126,10 @@ class FindTest(harness.GuiTest):
 
         app.key("F3")
         wait_until(lambda: at_font(0), what="the first font in view")
+        # The map's frame follows the view to the font's row.
+        row = self.view(app)[1] * MAP_ROWS // SIZE
+        wait_until(lambda: self.map_column(app, 0)[row] == MARK, what="the frame at the font's row")
+        self.assertNotEqual(self.map_column(app, 0)[0], MARK)
         self.assertTrue(app.status().startswith("bitmap at %d, width 2" % self.view(app)[1]), app.status())
         # F3 with the focus in a text field: the key is the window's.
         app.click_control("DispField")
