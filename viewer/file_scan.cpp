@@ -140,5 +140,5 @@ void FileScan::Publish(bool complete) {
         shared_ = found_;
         fresh_ = true;
     }
-    if (wake_) wake_();
+    if (wake_ && !cancel_) wake_();  // a stopping scan wakes no one: the program may be ending
 }
