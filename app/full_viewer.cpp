@@ -10,6 +10,7 @@ const ProgramDescription fullViewer = {
     /*ids=*/FullViewerIds,
     /*hasStatusBar=*/true,
     /*hasSelection=*/true,
+    /*hasMap=*/true,
     /*readsCommandLine=*/true,
     /*pollsArrowKeys=*/true,
     /*bindsScrollRepaint=*/true,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit.h"
 
@@ -18,6 +19,8 @@ struct ControlModel {
     int64_t minimum = 0, maximum = 0, page = 0, position = 0;  // scroll bars; a spin box's range
     int value = 0;                                             // spin boxes
     bool checked = false;
+    std::vector<uint32_t> colours;  // strips: one per row
+    int markFrom = 0, markTo = -1;  // strips: the marked rows
     void (*bound)() = nullptr;
 };
 
@@ -45,6 +48,9 @@ public:
     // false when Escape was pressed meanwhile. Systems that keep painting
     // without help may leave it as it is.
     virtual bool pumpWhileBusy() { return true; }
+    // Makes a waitOnce in progress (or the next one) return; called from
+    // another thread, so it touches nothing but the system's wake-up.
+    virtual void wakeFromWorker() {}
     virtual std::string openFileDialog(const char* title, const std::string& defaultName, const char* patterns) = 0;
     virtual std::string saveFileDialog(const char* title, const std::string& proposedPath, const char* patterns,
                                        int* chosenPattern) = 0;
@@ -129,6 +135,8 @@ void TkUserSteppedSpin(int id, int delta);          // arrow button or Up/Down k
 void TkUserTyped(int id, const std::string& text);  // the text part's new text
 void TkUserPressedButton(int id);
 void TkUserCanvas(ControlEvent type, int x, int y, int buttons);
+// A left press (EventLeftDown) or a drag (EventMouseMove) on a strip at a row.
+void TkUserStrip(int id, ControlEvent type, int row);
 void TkUserMenu(int id);
 void TkUserDropped(const std::string& paths);
 void TkUserClosed();

@@ -131,6 +131,7 @@ std::string TkControlStateLines(int id, const char* shownText) {
     if (m.kind == KindHScroll || m.kind == KindVScroll)
         s += "scroll:" + key + "=" + std::to_string(m.position) + "," + std::to_string(m.minimum) + "," +
              std::to_string(m.maximum) + "," + std::to_string(m.page) + "\n";
+    if (m.kind == KindStrip) s += "strip:" + key + "=" + std::to_string(m.markFrom) + "," + std::to_string(m.markTo) + "\n";
     if (m.kind == KindCheckBox) s += "check:" + key + "=" + (m.checked ? "1" : "0") + "\n";
     if (m.kind == KindSpinBox || m.kind == KindNumericSpinBox)
         s += "spin:" + key + "=" + std::to_string(m.value) + "," + std::to_string(m.minimum) + "," +
@@ -569,6 +570,37 @@ void TkUserClosed() {
 }
 
 void TkUserOther() { Queue(Message{}); }
+
+void TkUserStrip(int id, ControlEvent type, int row) {
+    const ControlModel& m = Model(id);
+    Message msg;
+    msg.kind = MessageControl;
+    msg.id = id;
+    msg.type = type;
+    msg.y = std::clamp(row, 0, std::max(m.h - 1, 0));
+    msg.buttons = ButtonLeft;
+    Queue(msg);
+}
+
+void TkWakeFromWorker() {
+    Backend* backend = L().backend;
+    if (backend) backend->wakeFromWorker();
+}
+
+void TkSetStripColours(int id, const std::vector<uint32_t>& colours) {
+    ControlModel& m = Model(id);
+    if (!m.exists || m.colours == colours) return;
+    m.colours = colours;
+    L().backend->showControl(id, m);
+}
+
+void TkSetStripMark(int id, int from, int to) {
+    ControlModel& m = Model(id);
+    if (!m.exists || (m.markFrom == from && m.markTo == to)) return;
+    m.markFrom = from;
+    m.markTo = to;
+    L().backend->showControl(id, m);
+}
 
 void TkUserArrowDown(ArrowKey key) {
     L().down[key] = true;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -27,6 +28,7 @@ enum ControlKind {
     KindNumericSpinBox,  // the same, showing its value as its text
     KindDigitsField,     // one-line text that takes only 0..9 when typed into
     KindButton,
+    KindStrip,           // a column of coloured rows with a marked stretch; reports presses and drags
 };
 
 // Event types carried by a control event.
@@ -47,12 +49,16 @@ enum MessageKind { MessageDrop, MessageControl, MessageMenu, MessageClose, Messa
 
 enum MenuEntryKind { EntryDropDown, EntryItem, EntrySeparator, EntryBarItem };
 
+// The key that runs a menu item wherever the focus is in the main window.
+enum MenuShortcut { ShortcutNone, ShortcutF3, ShortcutShiftF3, ShortcutF4 };
+
 // One entry of a menu bar description: a drop-down title, an item of the
 // drop-down opened last, a separator in it, or a command on the bar itself.
 struct MenuEntry {
     MenuEntryKind kind;
     int id;
     const char* text;
+    MenuShortcut shortcut = ShortcutNone;
 };
 
 enum ArrowKey { KeyLeft, KeyRight, KeyUp, KeyDown };
@@ -113,6 +119,16 @@ CanvasImage& TkBeginDrawing();
 void TkEndDrawing();
 const CanvasImage& TkCanvasPicture();
 
+// --- Strips ------------------------------------------------------------------
+
+// A strip shows one colour (0xRRGGBB) per row of its height, top to bottom,
+// and marks the rows from .. to (inclusive) with a frame. A left press on it
+// and a drag with the left button held report EventLeftDown and
+// EventMouseMove with the row under the pointer in TkEventY (held within the
+// strip).
+void TkSetStripColours(int id, const std::vector<uint32_t>& colours);
+void TkSetStripMark(int id, int from, int to);
+
 // --- The wait ----------------------------------------------------------------
 
 // Blocks until the next message for the window and returns its kind. The
@@ -124,6 +140,12 @@ int TkEventX();                  // canvas events: pointer position
 int TkEventY();
 int TkEventButtons();            // canvas events: ButtonLeft | ButtonRight | ButtonMiddle
 const std::string& TkDroppedPaths();  // drop: one path per line, joined by '\n'
+
+// Wakes the wait from another thread: the wait then returns an "other"
+// message, after which the loop takes what the thread has left for it (a
+// wake taken while a dialog is open is kept for the wait after it). The one
+// call of the layer that any thread may make.
+void TkWakeFromWorker();
 
 // Between the pieces of a long task (a load): lets the window repaint and
 // take a close request (queued for the wait as usual), sets other input

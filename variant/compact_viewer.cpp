@@ -12,6 +12,7 @@ const ProgramDescription compactViewer = {
     /*ids=*/CompactViewerIds,
     /*hasStatusBar=*/false,
     /*hasSelection=*/false,
+    /*hasMap=*/false,
     /*readsCommandLine=*/false,
     /*pollsArrowKeys=*/false,
     /*bindsScrollRepaint=*/false,

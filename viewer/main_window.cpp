@@ -53,7 +53,8 @@ void DispatchDrop() {
 bool StartViewer(const ProgramDescription& description, const std::string& commandLineFile) {
     program = &description;
     ResetViewerState();
-    if (!TkOpenMainWindow("Vexelor", kWindowInnerWidth, program->windowInnerHeight)) return false;
+    const int width = kWindowInnerWidth + (program->hasMap ? kMapWidth : 0);
+    if (!TkOpenMainWindow("Vexelor", width, program->windowInnerHeight)) return false;
     BuildMenu();
     CreateControls();
     TkAcceptDrops();
@@ -80,6 +81,7 @@ void RunEventLoop() {
     for (;;) {
         if (program->pollsArrowKeys) PollArrowKeys();
         MessageKind kind = TkWait();
+        TakeScanFindings();  // a wake from the scan comes as any other message
         viewerState.quitRequested = false;
         DispatchMessage(kind);
         TellSizeChange();

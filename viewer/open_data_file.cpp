@@ -35,6 +35,7 @@ void SetRowRange(int64_t size) {
 }
 
 void ReleaseFileData() {
+    StopFileScan();  // it reads the data until it has ended
     delete viewerState.fileData;
     viewerState.fileData = nullptr;
     viewerState.fileSize = 0;
@@ -79,4 +80,5 @@ void OpenDataFile(const std::string& given) {
         }
     }
     ResetRowScroll();
+    StartFileScan();
 }

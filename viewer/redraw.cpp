@@ -94,5 +94,7 @@ void Redraw() {
     CanvasImage& img = TkBeginDrawing();
     PaintCanvas(img, view, viewerState.fileData, viewerState.fileSize, shownBytes, programPainter);
     WriteViewTexts(view);
+    const PaintedSpan shown = PaintedPositions(view);
+    ShowViewOnMap(shown.first, std::min(shown.last, viewerState.fileSize));
     TkEndDrawing();
 }

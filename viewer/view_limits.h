@@ -14,6 +14,14 @@ constexpr int kBitsPerByte = 8;                      // cells per byte, side by 
 // The main window's inner width: the canvas and the row scroll bar beside it.
 constexpr int kWindowInnerWidth = 660;
 
+// --- The map ---------------------------------------------------------------------
+
+// The map stands right of the row scroll bar, as tall as the canvas, one row
+// per pixel; the window is wider by its width where there is one.
+constexpr int kMapWidth = 16;
+constexpr int kMapX = kWindowInnerWidth - 2;
+constexpr int kMapRows = kCanvasHeight;
+
 // --- Sprite width: the range and page of WidthScroll ---------------------------
 
 constexpr int kWidthMinimum = 1;

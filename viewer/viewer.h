@@ -51,3 +51,22 @@ void OnMenuOpen();
 void SetZoom(int zoom);
 void PollArrowKeys();
 void OnCanvasEvent();
+
+// The map and its scan (bitmap_map.cpp), in programs that have it.
+struct ScanFindings;
+// Starts scoring the loaded file in the background (a scan before stopped).
+void StartFileScan();
+// Stops the scan and waits for it: before the file's data is released.
+void StopFileScan();
+// After every wait: what the scan found since, shown on the map.
+void TakeScanFindings();
+// What the scan has found so far, as last taken.
+const ScanFindings& FileFindings();
+// Marks the positions first .. last - 1, the bytes in view, on the map.
+void ShowViewOnMap(int64_t first, int64_t last);
+void OnMapEvent();
+
+// "Next bitmap", "Previous bitmap" and "Guess width" (find_bitmaps.cpp).
+void OnNextBitmap();
+void OnPreviousBitmap();
+void OnGuessWidth();

@@ -39,6 +39,7 @@ enum GadgetId {
     DispLabel = 13,
     DispField = 14,
     DispGoButton = 15,
+    MapStrip = 16,
     GadgetCount,  // one past the last; each control also has its row in window_table.cpp
 };
 
@@ -51,6 +52,9 @@ enum MenuId {
     MenuZoom2 = 6,
     MenuZoom8 = 7,
     MenuSaveSelected = 8,
+    MenuNextBitmap = 9,
+    MenuPreviousBitmap = 10,
+    MenuGuessWidth = 11,
 };
 
 enum GridStyle {
@@ -69,6 +73,7 @@ struct ProgramDescription {
     IdSet ids;
     bool hasStatusBar;
     bool hasSelection;       // canvas mouse, selection box, "Save selected"
+    bool hasMap;             // the map beside the row scroll bar, "Find" and its keys
     bool readsCommandLine;
     bool pollsArrowKeys;
     bool bindsScrollRepaint;

@@ -68,6 +68,7 @@ constexpr ControlRow kControlRows[] = {
     {GADGET(DispLabel), {13, -1}, KindLabel, 170, 540, 70, 20, "disp", {}, false, nullptr},
     {GADGET(DispField), {14, -1}, KindDigitsField, 240, 540, 80, 20, "1234567", {}, false, nullptr},
     {GADGET(DispGoButton), {15, -1}, KindButton, 320, 540, 20, 20, ">", {}, false, Run<OnDispGo>},
+    {GADGET(MapStrip), {16, -1}, KindStrip, kMapX, 0, kMapWidth, kMapRows, nullptr, {}, false, Run<OnMapEvent>},
 };
 
 #undef GADGET
@@ -141,6 +142,8 @@ struct MenuRow {
     const char* text;
     bool needsSelection;  // only in a program with the selection, and disabled until there is one
     void (*handler)();
+    bool needsMap = false;  // only in a program with the map
+    MenuShortcut shortcut = ShortcutNone;
 };
 
 // In the order of the bar, left to right, each drop-down's items below it.
@@ -155,9 +158,15 @@ constexpr MenuRow kMenuRows[] = {
     {EntryBarItem, MenuZoom2, "x2", false, ZoomTo<2>},
     {EntryBarItem, MenuZoom8, "x8", false, ZoomTo<8>},
     {EntryBarItem, MenuSaveSelected, "Save selected", true, SaveSelected},
+    {EntryDropDown, 0, "Find", false, nullptr, true},
+    {EntryItem, MenuNextBitmap, "Next bitmap", false, OnNextBitmap, true, ShortcutF3},
+    {EntryItem, MenuPreviousBitmap, "Previous bitmap", false, OnPreviousBitmap, true, ShortcutShiftF3},
+    {EntryItem, MenuGuessWidth, "Guess width", false, OnGuessWidth, true, ShortcutF4},
 };
 
-bool InThisProgram(const MenuRow& row) { return !row.needsSelection || program->hasSelection; }
+bool InThisProgram(const MenuRow& row) {
+    return (!row.needsSelection || program->hasSelection) && (!row.needsMap || program->hasMap);
+}
 
 }  // namespace
 
@@ -183,7 +192,7 @@ void DispatchControl(int id) {
 void BuildMenu() {
     std::vector<MenuEntry> entries;
     for (const MenuRow& row : kMenuRows)
-        if (InThisProgram(row)) entries.push_back({row.place, row.id, row.text});
+        if (InThisProgram(row)) entries.push_back({row.place, row.id, row.text, row.shortcut});
     if (!TkCreateMenuBar(entries.data(), static_cast<int>(entries.size()))) return;  // the window goes on without menus
     for (const MenuRow& row : kMenuRows)
         if (row.needsSelection && InThisProgram(row)) TkEnableMenuItem(row.id, false);  // no selection yet

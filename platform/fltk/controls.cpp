@@ -249,13 +249,16 @@ void FltkBackend::createControl(int id, const ControlModel& m) {
             c.widget->copy_label(m.text.c_str());
             c.widget->labelsize(S(FL_NORMAL_SIZE));
             break;
+        case KindStrip:
+            c.widget = new StripWidget(id, x, y, w, h, scale);
+            break;
     }
     window->end();
     if (c.input) {
         c.input->textsize(S(12));
         c.input->when(FL_WHEN_CHANGED);
     }
-    if (c.widget && m.kind != KindCanvas && m.kind != KindLabel) c.widget->callback(OnControl, data);
+    if (c.widget && m.kind != KindCanvas && m.kind != KindLabel && m.kind != KindStrip) c.widget->callback(OnControl, data);
     controls[id] = c;
     if (m.kind == KindCheckBox) fitCheckBoxes();
     showControl(id, m);
@@ -318,6 +321,9 @@ void FltkBackend::showControl(int id, const ControlModel& m) {
         case KindLabel:
         case KindButton:
             c.widget->copy_label(m.text.c_str());
+            break;
+        case KindStrip:
+            static_cast<StripWidget*>(c.widget)->Show(m);
             break;
         case KindCanvas:
             break;

@@ -98,6 +98,18 @@ bool FltkBackend::pumpWhileBusy() {
     return !escapeWhileBusy;
 }
 
+namespace {
+
+// Runs on the main thread in whichever Fl::wait takes the wake, a dialog's
+// included: the message is queued for the program's own wait all the same.
+void OnWake(void*) { TkUserOther(); }
+
+}  // namespace
+
+// Fl::awake is the one FLTK call meant for other threads: it makes the
+// main thread's Fl::wait return (the lock taken in openWindow arms it).
+void FltkBackend::wakeFromWorker() { Fl::awake(OnWake, nullptr); }
+
 // Sees every event before any widget: the arrow keys are noted for the
 // viewer's poll and given only to a focused text part, never offered to
 // other widgets as shortcuts or used to move the focus.

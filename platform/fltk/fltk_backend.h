@@ -6,6 +6,7 @@
 //   menu.cpp      the menu bar
 //   controls.cpp  scroll bars, check boxes, labels, spin boxes, fields, buttons
 //   canvas.cpp    the canvas widget: the picture and the mouse
+//   strip.cpp     the strip widget: rows of colour and the mouse
 //   events.cpp    the wait, the arrow keys and Tab
 //   state.cpp     the automation state published on the window
 //   dialogs.cpp   file choosers, input and message boxes
@@ -66,6 +67,21 @@ private:
 
 class ScrollWidget;
 
+// A strip: the rows of colour the layer holds, the marked ones framed.
+class StripWidget : public Fl_Widget {
+public:
+    StripWidget(int id, int x, int y, int w, int h, int scale) : Fl_Widget(x, y, w, h), id_(id), scale_(scale) {}
+    void Show(const ControlModel& m);
+    void draw() override;
+    int handle(int event) override;
+
+private:
+    int id_;
+    int scale_;
+    std::vector<uint32_t> colours_;
+    int markFrom_ = 0, markTo_ = -1;
+};
+
 struct Control {
     ControlKind kind;
     Fl_Widget* widget = nullptr;  // the widget, or the text part of a spin box
@@ -116,6 +132,7 @@ public:
     // events.cpp
     void waitOnce() override;
     bool pumpWhileBusy() override;
+    void wakeFromWorker() override;
     bool busy = false;             // in pumpWhileBusy: input is set aside
     bool escapeWhileBusy = false;  // Escape was pressed meanwhile
 

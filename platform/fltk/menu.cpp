@@ -5,6 +5,21 @@
 
 namespace fltk_backend {
 
+namespace {
+
+// FLTK's key for a shortcut: the menu bar takes it whichever widget has the
+// focus, as none of them uses the function keys.
+int ShortcutKey(MenuShortcut key) {
+    switch (key) {
+        case ShortcutF3: return FL_F + 3;
+        case ShortcutShiftF3: return FL_SHIFT + FL_F + 3;
+        case ShortcutF4: return FL_F + 4;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
 bool FltkBackend::createMenuBar(const MenuEntry* entries, int count) {
     window->begin();
     menuBar = new Fl_Menu_Bar(0, 0, window->w(), S(kMenuHeight));
@@ -21,7 +36,7 @@ bool FltkBackend::createMenuBar(const MenuEntry* entries, int count) {
                 break;
             case EntryItem:
                 menuPaths[e.id] = dropDown + "/" + e.text;
-                menuBar->add(menuPaths[e.id].c_str(), 0, OnMenuItem, data);
+                menuBar->add(menuPaths[e.id].c_str(), ShortcutKey(e.shortcut), OnMenuItem, data);
                 break;
             case EntrySeparator: {
                 // FLTK draws a divider below an item: mark the item before.

@@ -95,6 +95,7 @@ bool FltkBackend::openWindow(const char* title, int w, int h) {
     window->callback(OnCloseBox);
     window->end();
     Fl::event_dispatch(DispatchHook);
+    Fl::lock();  // arms Fl::awake, by which a background thread wakes the wait
     window->show();
     return window->shown();
 }

@@ -137,6 +137,9 @@ void Win32Backend::createControl(int id, const ControlModel& m) {
         case KindButton:
             c.window = child(L"BUTTON", text.c_str(), BS_PUSHBUTTON | WS_TABSTOP, 0, m.x, m.y, m.w, m.h, cid);
             break;
+        case KindStrip:
+            c.window = child(kStripClass, L"", 0, 0, m.x, m.y, m.w, m.h, cid);
+            break;
     }
     controls[id] = c;
     showControl(id, m);
@@ -202,6 +205,9 @@ void Win32Backend::showControl(int id, const ControlModel& m) {
         case KindLabel:
         case KindButton:
             SetWindowTextW(c.window, Utf8ToWide(m.text).c_str());
+            break;
+        case KindStrip:
+            InvalidateRect(c.window, nullptr, FALSE);
             break;
         case KindCanvas:
             break;

@@ -19,9 +19,31 @@ void Win32Backend::waitOnce() {
             TkUserTabbed(GetKeyState(VK_SHIFT) < 0);
             return;
         }
+        if (shortcutKey(msg)) return;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// PostMessage is safe from any thread; the message itself reports nothing,
+// so the wait returns an "other" message.
+void Win32Backend::wakeFromWorker() {
+    if (window) PostMessageW(window, kWakeMessage, 0, 0);
+}
+
+// F3, Shift+F3 and F4 in the main window run their menu items, whichever
+// control has the focus.
+bool Win32Backend::shortcutKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !(msg.hwnd == window || IsChild(window, msg.hwnd))) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    MenuShortcut key = ShortcutNone;
+    if (msg.wParam == VK_F3) key = shift ? ShortcutShiftF3 : ShortcutF3;
+    if (msg.wParam == VK_F4 && !shift) key = ShortcutF4;
+    auto it = shortcuts.find(key);
+    if (key == ShortcutNone || it == shortcuts.end()) return false;
+    TkUserMenu(it->second);
+    return true;
 }
 
 namespace {
@@ -131,6 +153,9 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             case WM_DROPFILES:
                 backend->dropped(reinterpret_cast<HDROP>(wParam));
+                return 0;
+            case kWakeMessage:  // dispatched by a dialog's loop too: queued for the program's wait
+                TkUserOther();
                 return 0;
             default:
                 break;

@@ -4,6 +4,20 @@
 
 namespace win32_backend {
 
+namespace {
+
+// The key an item shows after a tab, right-aligned in its drop-down.
+std::string ShortcutText(MenuShortcut key) {
+    switch (key) {
+        case ShortcutF3: return "\tF3";
+        case ShortcutShiftF3: return "\tShift+F3";
+        case ShortcutF4: return "\tF4";
+        default: return "";
+    }
+}
+
+}  // namespace
+
 bool Win32Backend::createMenuBar(const MenuEntry* entries, int count) {
     menuBar = CreateMenu();
     if (!menuBar) return false;
@@ -21,7 +35,9 @@ bool Win32Backend::createMenuBar(const MenuEntry* entries, int count) {
                 break;
             case EntryItem:
                 if (!dropDown) break;
-                AppendMenuW(dropDown, MF_STRING, static_cast<UINT_PTR>(e.id), Utf8ToWide(e.text).c_str());
+                AppendMenuW(dropDown, MF_STRING, static_cast<UINT_PTR>(e.id),
+                            Utf8ToWide(std::string(e.text) + ShortcutText(e.shortcut)).c_str());
+                if (e.shortcut != ShortcutNone) shortcuts[e.shortcut] = e.id;
                 menuPaths[e.id] = dropDownText + "/" + e.text;
                 break;
             case EntrySeparator:

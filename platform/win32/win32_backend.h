@@ -37,6 +37,9 @@ constexpr WORD kIconId = 101;  // the application icon, where the program has on
 
 extern const wchar_t kWindowClass[];
 extern const wchar_t kCanvasClass[];
+extern const wchar_t kStripClass[];
+// The message by which a background thread wakes the wait.
+constexpr UINT kWakeMessage = WM_APP + 1;
 extern const wchar_t kStateClass[];
 
 struct Control {
@@ -60,6 +63,7 @@ public:
     HFONT checkFont = nullptr;        // the check boxes' font
     std::map<int, Control> controls;
     std::map<int, std::string> menuPaths;
+    std::map<MenuShortcut, int> shortcuts;  // the menu item each key runs
     CanvasBand band;                               // where the picture is made for the screen
     const CanvasImage* shownPicture = nullptr;     // the layer's picture last presented
     bool settingText = false;  // the program is writing an edit: its EN_CHANGE is no user's
@@ -111,6 +115,8 @@ public:
 
     // events.cpp
     void waitOnce() override;
+    void wakeFromWorker() override;
+    bool shortcutKey(const MSG& msg);
     bool pumpWhileBusy() override;
     bool queryArrowKey(ArrowKey key, ArrowKeyState* state) override;
     void dropped(HDROP drop);
@@ -161,5 +167,6 @@ inline int MetricForDpi(int index, UINT dpi) {
 // The window procedures (events.cpp, canvas.cpp).
 LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK CanvasProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK StripProc(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace win32_backend

@@ -7,6 +7,7 @@ namespace win32_backend {
 
 const wchar_t kWindowClass[] = L"VexelorWindow";
 const wchar_t kCanvasClass[] = L"VexelorCanvas";
+const wchar_t kStripClass[] = L"VexelorStrip";
 const wchar_t kStateClass[] = L"VexelorState";
 
 Win32Backend* backend = nullptr;
@@ -37,6 +38,9 @@ bool RegisterClasses(HINSTANCE instance) {
     cc.hInstance = instance;
     cc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     cc.lpszClassName = kCanvasClass;
+    if (!RegisterClassExW(&cc)) return false;
+    cc.lpfnWndProc = StripProc;
+    cc.lpszClassName = kStripClass;
     if (!RegisterClassExW(&cc)) return false;
 
     WNDCLASSEXW sc = {};

@@ -51,6 +51,8 @@ SOURCE = os.environ.get("VEXELOR_SOURCE", os.path.dirname(os.path.dirname(os.pat
 
 CANVAS_W, CANVAS_H = 641, 481
 MENU_HEIGHT = 25  # the canvas starts below the menu bar
+# The windows' inner widths: vexelor's holds the map right of the row scroll bar.
+WINDOW_W, COMPACT_WINDOW_W = 676, 660
 
 BLACK, WHITE, BLUE, SELECTION = (0, 0, 0), (255, 255, 255), (0, 0, 255), (127, 0, 255)
 

@@ -35,6 +35,22 @@ class Scenarios:
             out[name] = (sx, sy, w * app.k, h * app.k)
         return out
 
+    def assert_map_in_place(self, app):
+        """The map right of the row scroll bar at k times its place: the first
+        481 of DATA's 4000 bytes in view, so the frame runs down both sides of
+        its top rows (0 .. 57) and not through them."""
+        x, y, w, h = self.places(app)["MapStrip"]
+        self.assertEqual((w, h), (16 * app.k, harness.CANVAS_H * app.k))
+        self.assertLessEqual(x + w, self.screen_of(app, harness.WINDOW_W, 0)[0])
+        mark = (255, 48, 48)
+        row = y + 20 * app.k
+        wait_until(lambda: tuple(self.x.grab(x, row, 1, 1)) == mark, what="the map's frame")
+        column = self.x.grab(x, row, w, 1)
+        for i in range(app.k):
+            self.assertEqual(tuple(column[3 * i:3 * i + 3]), mark)
+            self.assertEqual(tuple(column[3 * (w - 1 - i):3 * (w - i)]), mark)
+        self.assertNotEqual(tuple(column[3 * (w // 2):3 * (w // 2) + 3]), mark)
+
     def click_at(self, app, name, dx=None, dy=None):
         """Clicks a control where it is shown (its centre unless offsets in screen pixels are given)."""
         x, y, w, h = self.places(app)[name]
@@ -88,8 +104,9 @@ class Scenarios:
         for k in self.scales:
             with self.subTest(k=k):
                 app = self.start_at(k, data)
-                self.assertEqual(self.inner_size(app), (660 * k, 610 * k))
+                self.assertEqual(self.inner_size(app), (harness.WINDOW_W * k, 610 * k))
                 self.assert_blocks(app, harness.picture(DATA, width=1))
+                self.assert_map_in_place(app)
                 self.stop_app(app)
 
     def test_compact_viewer_window_and_canvas_at_each_scale(self):
@@ -97,7 +114,7 @@ class Scenarios:
         for k in self.scales:
             with self.subTest(k=k):
                 app = self.start_at(k, binary=self.compact_binary)
-                self.assertEqual(self.inner_size(app), (660 * k, 600 * k))
+                self.assertEqual(self.inner_size(app), (harness.COMPACT_WINDOW_W * k, 600 * k))
                 if expected is None:  # the picture as shown at scale 1
                     wait_until(lambda: self.screen_canvas(app) == self.screen_canvas(app), what="a still canvas")
                     expected = self.screen_canvas(app)
@@ -302,7 +319,7 @@ class LinuxScale:
 
     def menu_bar_rect(self, app):
         gx, gy = app.origin()
-        return gx, gy, 660 * app.k, self.menu_bar_height(app)
+        return gx, gy, harness.WINDOW_W * app.k, self.menu_bar_height(app)
 
     def menu_boxes(self, app):
         """{item: (x, y, w, h)} of the menu bar's items on the screen."""
@@ -318,7 +335,7 @@ class LinuxScale:
         for dpi, override, k in cases:
             with self.subTest(dpi=dpi, override=override):
                 app = self.start_at(k, dpi=dpi, override=override)
-                self.assertEqual(self.inner_size(app), (660 * k, 610 * k))
+                self.assertEqual(self.inner_size(app), (harness.WINDOW_W * k, 610 * k))
                 self.stop_app(app)
 
 
@@ -443,7 +460,7 @@ class WineScale:
 
     def test_150_percent_rounds_to_scale_2(self):
         app = self.start_at(2, dpi=144)
-        self.assertEqual(self.inner_size(app), (1320, 1220))
+        self.assertEqual(self.inner_size(app), (2 * harness.WINDOW_W, 1220))
         self.stop_app(app)
 
     # Wine has one monitor: the move to a monitor of another DPI is played by
@@ -454,7 +471,7 @@ class WineScale:
         for dpi, k in ((96, 1), (120, 1), (144, 2), (192, 2), (288, 3)):
             with self.subTest(dpi=dpi):
                 fw, fh = app.frame_at(dpi)
-                self.assertEqual(app.size_asked_at(dpi), (660 * k + fw, 610 * k + fh))
+                self.assertEqual(app.size_asked_at(dpi), (harness.WINDOW_W * k + fw, 610 * k + fh))
 
     def ink_box(self, app, name):
         """(w, h) of the box round the dark pixels inside a control as shown."""
@@ -472,18 +489,18 @@ class WineScale:
         labels = ("OffsetLabel", "GridXLabel", "DispLabel")  # (the ">" button lies over GridYLabel)
         app = self.start_at(1, self.program_path(self.fixture("data.bin", DATA)))
         l, t, r, b = app.window_rect()
-        frame = (r - l - 660, b - t - 610)  # drawn by the system at its own DPI under Wine
+        frame = (r - l - harness.WINDOW_W, b - t - 610)  # drawn by the system at its own DPI under Wine
         ink = {name: self.ink_box(app, name) for name in labels}
         menu_bar = self.menu_bar_height(app)
         shown = {name: self.x.grab(*self.places(app)[name]) for name in labels}
         for k, dpi, (x, y) in ((2, 192, (40, 30)), (1, 96, (300, 200))):
             with self.subTest(dpi=dpi):
-                suggested = (x, y, x + 660 * k + frame[0], y + 610 * k + frame[1])
+                suggested = (x, y, x + harness.WINDOW_W * k + frame[0], y + 610 * k + frame[1])
                 app.change_dpi(dpi, suggested)
                 app.k = k
                 self.assertEqual(app.state().get("scale"), str(k))
                 self.assertEqual(app.window_rect(), suggested)
-                self.assertEqual(self.inner_size(app), (660 * k, 610 * k))
+                self.assertEqual(self.inner_size(app), (harness.WINDOW_W * k, 610 * k))
                 # Every control k times its stated place, the status bar along the bottom.
                 cx, cy, cw, ch = app.client()
                 for name, (cid, *_) in sorted(app.layout().items()):

@@ -45,7 +45,7 @@ class SpineTest(harness.GuiTest):
             self.assertEqual(state.get("menu:" + item), "on", item)
         self.assertEqual(state.get("menu:Save selected"), "off")
         boxes = sorted((int(v.split(",")[0]), k[len("menubox:"):]) for k, v in state.items() if k.startswith("menubox:"))
-        self.assertEqual([name for _, name in boxes], ["Project", "x1", "x2", "x8", "Save selected"])
+        self.assertEqual([name for _, name in boxes], ["Project", "x1", "x2", "x8", "Save selected", "Find"])
         # The scroll bars and boxes as opened.
         self.assertEqual(app.scroll("RowScroll"), (0, 0, 481, 32))
         self.assertEqual(app.scroll("WidthScroll"), (1, 1, 272, 16))
@@ -66,10 +66,10 @@ class SpineTest(harness.GuiTest):
         self.assertEqual(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU)
         self.assertEqual(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0)
         self.assertTrue(exstyle & 0x10, "WS_EX_ACCEPTFILES")
-        # Inner area 660 x 610 inside the frame and caption, the menu bar taking its height from it.
-        self.assertEqual(app.inner_size(), (660, 610))
+        # Inner area 676 x 610 inside the frame and caption, the menu bar taking its height from it.
+        self.assertEqual(app.inner_size(), (harness.WINDOW_W, 610))
         cx, cy, cw, ch = app.client()
-        self.assertEqual(cw, 660)
+        self.assertEqual(cw, harness.WINDOW_W)
         self.assertLess(ch, 600)
         # Centred on the screen.
         l, t, r, b = app.window_rect()
@@ -91,7 +91,7 @@ class SpineTest(harness.GuiTest):
         self.assertEqual(len(bar), 1)
         self.assertEqual(app.inspect("parts", app.hwnd), "1")
         x, y, w, h = relative(bar[0]["rect"], origin)
-        self.assertEqual((x, w, y + h), (0, 660, ch))
+        self.assertEqual((x, w, y + h), (0, harness.WINDOW_W, ch))
 
     def test_command_line_file_is_shown_exactly(self):
         data = bytes((i * 37 + 11) & 0xFF for i in range(300))

@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, EachControlCarriesItsNameInBothPrograms) {
     const char* names[GadgetCount] = {
         "CanvasView", "RowScroll",  "WidthScroll", "GridCheck",   "ColumnsCheck", "OffsetLabel",
         "OffsetSpin", "GridXLabel", "GridXSpin",   "GridYLabel",  "GridYSpin",    "InvertCheck",
-        "AlignCheck", "DispLabel",  "DispField",   "DispGoButton",
+        "AlignCheck", "DispLabel",  "DispField",   "DispGoButton", "MapStrip",
     };
     for (const ProgramDescription* p : {&fullViewer, &compactViewer}) {
         StartTestViewer(*p);
@@ -94,12 +94,13 @@ TEST_F(MainWindowTest, EachControlCarriesItsNameInBothPrograms) {
     }
 }
 
-TEST_F(MainWindowTest, MenuBarHasTheProjectDropDownAndFourCommands) {
+TEST_F(MainWindowTest, MenuBarHasTheProjectDropDownFourCommandsAndFind) {
     TestBackend& b = StartTestViewer(fullViewer);
     struct Entry {
         MenuEntryKind kind;
         int id;
         const char* text;
+        MenuShortcut shortcut = ShortcutNone;
     } expected[] = {
         {EntryDropDown, 0, "Project"},
         {EntryItem, MenuOpen, "Open.."},
@@ -111,12 +112,17 @@ TEST_F(MainWindowTest, MenuBarHasTheProjectDropDownAndFourCommands) {
         {EntryBarItem, MenuZoom2, "x2"},
         {EntryBarItem, MenuZoom8, "x8"},
         {EntryBarItem, MenuSaveSelected, "Save selected"},
+        {EntryDropDown, 0, "Find"},
+        {EntryItem, MenuNextBitmap, "Next bitmap", ShortcutF3},
+        {EntryItem, MenuPreviousBitmap, "Previous bitmap", ShortcutShiftF3},
+        {EntryItem, MenuGuessWidth, "Guess width", ShortcutF4},
     };
     ASSERT_EQ(b.menu.size(), std::size(expected));
     for (size_t i = 0; i < b.menu.size(); ++i) {
         EXPECT_EQ(b.menu[i].kind, expected[i].kind) << i;
         EXPECT_EQ(b.menu[i].id, expected[i].id) << i;
         EXPECT_STREQ(b.menu[i].text, expected[i].text) << i;
+        EXPECT_EQ(b.menu[i].shortcut, expected[i].shortcut) << i;
     }
     for (int id = MenuOpen; id <= MenuZoom8; ++id) EXPECT_TRUE(TkMenuItemEnabled(id)) << id;
     EXPECT_FALSE(TkMenuItemEnabled(MenuSaveSelected)) << "greyed until there is a selection";

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/drop_text.h"
+#include "platform/worker_thread.h"
 #include "tests/support/test_backend.h"
 
 namespace {
@@ -313,6 +317,42 @@ TEST_F(ToolkitTest, PumpDuringWorkStopsForEscapeOrClose) {
     system.close = true;
     EXPECT_FALSE(TkPumpDuringWork());
     EXPECT_EQ(TkWait(), MessageClose);
+    TkSetBackend(&backend);
+}
+
+// A strip holds its rows and marked stretch as the program sets them, raising
+// nothing, and reports a press or drag with the row held within it.
+TEST_F(ToolkitTest, StripsHoldTheirRowsAndMarkAndReportTheRowWithinThem) {
+    TkCreateControl(16, KindStrip, 658, 0, 16, 481, nullptr, "MapStrip");
+    TkSetStripColours(16, std::vector<uint32_t>(481, 0x283040));
+    TkSetStripMark(16, 3, 7);
+    EXPECT_FALSE(TkMessagePending());
+    EXPECT_EQ(TkModel(16).colours.size(), 481u);
+    EXPECT_NE(TkControlStateLines(16, nullptr).find("strip:16=3,7\n"), std::string::npos);
+    struct Case {
+        ControlEvent type;
+        int row, reported;
+    } cases[] = {{EventLeftDown, 240, 240}, {EventMouseMove, -5, 0}, {EventMouseMove, 9999, 480}};
+    for (const Case& c : cases) {
+        TkUserStrip(16, c.type, c.row);
+        ASSERT_EQ(TkWait(), MessageControl);
+        EXPECT_EQ(TkMessageId(), 16);
+        EXPECT_EQ(TkEventType(), c.type);
+        EXPECT_EQ(TkEventY(), c.reported) << c.row;
+    }
+}
+
+// The one call another thread may make reaches the back end's wake-up.
+TEST_F(ToolkitTest, AWakeFromAnotherThreadReachesTheBackEnd) {
+    struct WakeCounting : TestBackend {
+        std::atomic<int> wakes{0};
+        void wakeFromWorker() override { ++wakes; }
+    } counting;
+    TkSetBackend(&counting);
+    WorkerThread thread;
+    ASSERT_TRUE(thread.Start([](void*) { TkWakeFromWorker(); }, nullptr));
+    thread.Join();
+    EXPECT_EQ(counting.wakes.load(), 1);
     TkSetBackend(&backend);
 }
 

@@ -1,0 +1,119 @@
+// Finding bitmaps: the map of a 1 GiB file from opening to the last row
+// scored (it must be complete within 3 s), and one press of "Next bitmap"
+// once the map is complete (within 50 ms), through the viewer's own handler.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/full_viewer.h"
+#include "platform/files.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/test_backend.h"
+#include "viewer/file_data.h"
+#include "viewer/file_scan.h"
+#include "viewer/redraw.h"
+#include "viewer/view_limits.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int64_t kGiB = int64_t{1} << 30;
+constexpr size_t kBlock = size_t{16} << 20;
+
+enum Contents { kRandom, kExecutable };
+
+// A file of the size made of one block repeated (it stays in the file cache
+// once written), removed again when the benchmarks end.
+struct TempFile {
+    std::string path;
+    TempFile(const std::string& name, int64_t size, const std::vector<uint8_t>& block) {
+        path = std::string(P_tmpdir) + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        for (int64_t at = 0; f && at < size; at += static_cast<int64_t>(block.size()))
+            std::fwrite(block.data(), 1, static_cast<size_t>(std::min<int64_t>(size - at, block.size())), f);
+        if (f) std::fclose(f);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+std::vector<uint8_t> Block(Contents contents) {
+    std::vector<uint8_t> block;
+    if (contents == kRandom) {
+        std::mt19937 random(1);
+        block.resize(kBlock);
+        for (auto& b : block) b = static_cast<uint8_t>(random());
+        return block;
+    }
+    FILE* self = std::fopen("/proc/self/exe", "rb");
+    for (int c; self && (c = std::fgetc(self)) != EOF;) block.push_back(static_cast<uint8_t>(c));
+    if (self) std::fclose(self);
+    if (block.empty()) block.push_back(0);
+    return block;
+}
+
+const std::string& GiBFile(Contents contents) {
+    static const TempFile random("vexelor-bench-map-random.bin", kGiB, Block(kRandom));
+    static const TempFile executable("vexelor-bench-map-code.bin", kGiB, Block(kExecutable));
+    return contents == kRandom ? random.path : executable.path;
+}
+
+// From the open to the last map row: the scan's own thread, polled here.
+void BM_MapOfOneGiB(benchmark::State& state) {
+    const std::string& path = GiBFile(static_cast<Contents>(state.range(0)));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        int64_t size = 0;
+        FileData* data = FileData::OfHandle(OpenForReading(path, &size));
+        FileScan scan;
+        ScanFindings found;
+        scan.Start(data, size, kMapRows, nullptr);
+        while (!found.complete) {
+            if (!scan.Take(found)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        scan.Stop();
+        delete data;
+    }
+    state.SetBytesProcessed(state.iterations() * kGiB);
+}
+BENCHMARK(BM_MapOfOneGiB)->ArgName("random_code")->Arg(kRandom)->Arg(kExecutable)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 256 MiB file of random bytes with a font every 256 KiB (1024 regions):
+// F3 from the start to each in turn, back to the start after the last.
+void BM_NextBitmap(benchmark::State& state) {
+    static const TempFile file("vexelor-bench-fonts.bin", 256 << 20, [] {
+        std::vector<uint8_t> block = Block(kRandom);
+        const std::vector<uint8_t> font = MakeFont(2, 256, 3);
+        for (size_t at = 100000; at + font.size() < block.size(); at += 256 << 10)
+            std::memcpy(block.data() + at, font.data(), font.size());
+        return block;
+    }());
+    StartTestViewer(fullViewer, file.path);
+    while (!FileFindings().complete) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TakeScanFindings();
+    }
+    state.counters["regions"] = static_cast<double>(FileFindings().regions.size());
+    for (auto _ : state) {
+        const int64_t before = Displacement();
+        OnNextBitmap();
+        if (Displacement() == before) {
+            state.PauseTiming();
+            TkSetScrollPosition(Ctl(RowScroll), 0);
+            TkSetSpinValue(Ctl(OffsetSpin), 0);
+            state.ResumeTiming();
+        }
+    }
+    EndViewer();
+}
+BENCHMARK(BM_NextBitmap)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The scan of a whole file in the background: what it finds, that it finds
+// the same regions as the finder over the whole file, and that it stops at
+// once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tests/support/font_fixture.h"
+#include "viewer/file_data.h"
+#include "viewer/file_scan.h"
+
+namespace {
+
+std::atomic<int> wakes{0};
+void CountWake() { ++wakes; }
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+// Random bytes with fonts laid into them at the positions.
+struct Placed {
+    int64_t at;
+    int width;
+};
+std::vector<uint8_t> WithFonts(size_t size, const std::vector<Placed>& fonts) {
+    std::vector<uint8_t> bytes = RandomBytes(size, 7);
+    for (const Placed& p : fonts) {
+        const std::vector<uint8_t> font = MakeFont(p.width, 256, 40 + p.width);
+        std::memcpy(bytes.data() + p.at, font.data(), font.size());
+    }
+    return bytes;
+}
+
+// Waits until the scan has handed over its last findings.
+ScanFindings Finished(FileScan& scan) {
+    ScanFindings f;
+    for (int k = 0; k < 3000 && !f.complete; ++k) {
+        if (!scan.Take(f)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return f;
+}
+
+// The regions of the whole file at once, as the finder gives them.
+std::vector<BitmapRegion> WholeFileRegions(const std::vector<uint8_t>& bytes) {
+    std::vector<WidthScore> slices;
+    ScoreSpan(bytes.data(), bytes.size(), 0, kScoreSliceBytes, slices);
+    std::vector<BitmapRegion> regions = FindRegions(slices, kScoreSliceBytes, static_cast<int64_t>(bytes.size()));
+    const ReadBytesAt read = [&](int64_t position, uint8_t* into, size_t count) {
+        const size_t n = std::min(count, bytes.size() - static_cast<size_t>(position));
+        std::memcpy(into, bytes.data() + position, n);
+        return n;
+    };
+    RefineStarts(regions, kScoreSliceBytes, read);
+    SplitAtGlyphHeights(regions, read);
+    return regions;
+}
+
+TEST(FileScan, FindsWhatTheWholeFileFinderFindsSpanBySpan) {
+    // Fonts on both sides of a span's end (spans are 1 MiB), and near the end.
+    const std::vector<uint8_t> bytes =
+        WithFonts(3 << 20, {{300000, 2}, {(1 << 20) - 2000, 1}, {2500000, 3}, {(3 << 20) - 8000, 1}});
+    std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+    FileScan scan;
+    wakes = 0;
+    scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 481, CountWake);
+    const ScanFindings f = Finished(scan);
+    ASSERT_TRUE(f.complete);
+    EXPECT_GE(wakes.load(), 1);
+    EXPECT_EQ(f.scored, static_cast<int64_t>(bytes.size()));
+    const std::vector<BitmapRegion> whole = WholeFileRegions(bytes);
+    ASSERT_EQ(f.regions.size(), whole.size());
+    for (size_t k = 0; k < whole.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(f.regions[k].start, whole[k].start);
+        EXPECT_EQ(f.regions[k].length, whole[k].length);
+        EXPECT_EQ(f.regions[k].width, whole[k].width);
+    }
+    ASSERT_GE(f.regions.size(), 4u);
+}
+
+TEST(FileScan, MapRowsAreBrightWhereTheFontsLieAndQuietElsewhere) {
+    const std::vector<uint8_t> bytes = WithFonts(1 << 20, {{500000, 2}});
+    std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+    FileScan scan;
+    scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 100, nullptr);
+    const ScanFindings f = Finished(scan);
+    ASSERT_EQ(f.rows.size(), 100u);
+    const int fontRow = static_cast<int>(int64_t{502000} * 100 / static_cast<int64_t>(bytes.size()));
+    for (int r = 0; r < 100; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_GE(f.rows[r], 0.0f) << "every row is scored";
+        if (r == fontRow) {
+            EXPECT_GE(f.rows[r], kBitmapThreshold);
+        } else if (std::abs(r - fontRow) > 1) {
+            EXPECT_LT(f.rows[r], kBitmapThreshold);
+        }
+    }
+}
+
+TEST(FileScan, SmallFilesFillEveryRowOfTheMap) {
+    const std::vector<uint8_t> bytes = MakeFont(1, 40, 3);  // under one slice, under the rows of the map
+    std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+    FileScan scan;
+    scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 481, nullptr);
+    const ScanFindings f = Finished(scan);
+    ASSERT_TRUE(f.complete);
+    for (float row : f.rows) EXPECT_GE(row, 0.0f);
+}
+
+TEST(FileScan, StopEndsTheWorkAtOnceAndANewStartScansTheNewData) {
+    const std::vector<uint8_t> big = RandomBytes(size_t{64} << 20, 9);
+    std::unique_ptr<FileData> bigData(FileData::OfBytes(big.data(), static_cast<int64_t>(big.size())));
+    FileScan scan;
+    scan.Start(bigData.get(), static_cast<int64_t>(big.size()), 481, nullptr);
+    scan.Stop();  // returns once the thread has ended: the data may go
+    ScanFindings f;
+    scan.Take(f);
+    EXPECT_FALSE(f.complete);
+    EXPECT_LT(f.scored, static_cast<int64_t>(big.size()));
+    bigData.reset();
+
+    const std::vector<uint8_t> small = WithFonts(200000, {{100000, 1}});
+    std::unique_ptr<FileData> smallData(FileData::OfBytes(small.data(), static_cast<int64_t>(small.size())));
+    scan.Start(smallData.get(), static_cast<int64_t>(small.size()), 481, nullptr);
+    f = Finished(scan);
+    ASSERT_TRUE(f.complete);
+    EXPECT_EQ(f.size, static_cast<int64_t>(small.size()));
+    ASSERT_EQ(f.regions.size(), 1u);
+    EXPECT_EQ(f.regions[0].width, 1);
+}
+
+TEST(FileScan, NoDataIsCompleteAtOnceWithNothingFound) {
+    FileScan scan;
+    scan.Start(nullptr, 0, 481, nullptr);
+    ScanFindings f;
+    ASSERT_TRUE(scan.Take(f));
+    EXPECT_TRUE(f.complete);
+    EXPECT_TRUE(f.regions.empty());
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The scan of a whole file: read span by span through the file's data,
+// scored slice by slice, the map rows and the regions handed to the loop.
+#include "viewer/file_scan.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "viewer/file_data.h"
+
+namespace {
+
+// Bytes read and scored at once: short enough that a stop is seen within a
+// few milliseconds.
+constexpr int64_t kSpanBytes = int64_t{1} << 20;
+// The least time between two hand-overs to the loop.
+constexpr auto kPublishEvery = std::chrono::milliseconds(60);
+
+bool IsHigh(const WidthScore& s) { return s.score >= kBitmapThreshold; }
+
+// How many of the leading slices no later slice can add to: up to the last
+// one that ends any region (a low slice, or one that said nothing followed by
+// another that is not high).
+size_t SettledSlices(const std::vector<WidthScore>& slices) {
+    for (size_t k = slices.size(); k-- > 1;) {
+        const WidthScore& s = slices[k - 1];
+        if (!IsHigh(s) && (s.width != 0 || !IsHigh(slices[k]))) return k;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void FileScan::Start(const FileData* data, int64_t size, int mapRows, void (*wake)()) {
+    Stop();
+    data_ = data;
+    size_ = size;
+    mapRows_ = mapRows;
+    wake_ = wake;
+    open_.clear();
+    base_ = scored_ = lastEnd_ = 0;
+    found_ = ScanFindings{};
+    found_.rows.assign(static_cast<size_t>(mapRows), -1.0f);
+    found_.size = size;
+    {
+        WorkerLockHeld held(lock_);
+        shared_ = found_;
+        fresh_ = true;
+    }
+    cancel_ = false;
+    if (!data || size <= 0 || !thread_.Start(Run, this)) Publish(!data || size <= 0);
+}
+
+void FileScan::Stop() {
+    cancel_ = true;
+    thread_.Join();
+}
+
+bool FileScan::Take(ScanFindings& into) {
+    WorkerLockHeld held(lock_);
+    if (!fresh_) return false;
+    into = shared_;
+    fresh_ = false;
+    return true;
+}
+
+void FileScan::Run(void* self) { static_cast<FileScan*>(self)->Work(); }
+
+// The thread: span after span until the end, a stop, or a file cut short.
+void FileScan::Work() {
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(kSpanBytes, size_)));
+    auto published = std::chrono::steady_clock::now();
+    for (int64_t at = 0; at < size_ && !cancel_; at += kSpanBytes) {
+        const int64_t want = std::min(kSpanBytes, size_ - at);
+        const int64_t got = data_->Read(at, bytes.data(), want);
+        if (got <= 0) break;
+        ScoreSpan(bytes.data(), got, at);
+        if (got < want) break;
+        if (std::chrono::steady_clock::now() - published >= kPublishEvery) {
+            Publish(false);
+            published = std::chrono::steady_clock::now();
+        }
+    }
+    if (cancel_) return;
+    FinishRegions(open_.size(), scored_);
+    Publish(true);
+}
+
+// Scores a span, lifts the map rows it covers, and settles the regions no
+// later slice can change.
+void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t position) {
+    const size_t before = open_.size();
+    ::ScoreSpan(bytes, static_cast<size_t>(count), position, kScoreSliceBytes, open_);
+    for (size_t k = before; k < open_.size(); ++k) {
+        const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
+        const int64_t to = std::min(from + kScoreSliceBytes, size_);
+        // The rows whose share of the file meets the slice's bytes.
+        const int64_t firstRow = from * mapRows_ / size_, lastRow = (to * mapRows_ + size_ - 1) / size_ - 1;
+        for (int64_t r = firstRow; r <= lastRow; ++r) {
+            float& row = found_.rows[static_cast<size_t>(r)];
+            row = std::max(row, open_[k].score);
+        }
+    }
+    scored_ = position + count;
+    FinishRegions(SettledSlices(open_), scored_);
+}
+
+// Finds the regions of the first `count` open slices (the file ending at
+// `end` for them), refines and splits them as the finder does for a whole
+// file, and lets those slices go.
+void FileScan::FinishRegions(size_t count, int64_t end) {
+    if (count == 0) return;
+    const std::vector<WidthScore> settled(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<BitmapRegion> regions = FindRegions(settled, kScoreSliceBytes, end - base_ * kScoreSliceBytes);
+    for (BitmapRegion& r : regions) r.start += base_ * kScoreSliceBytes;
+    const ReadBytesAt read = [this](int64_t position, uint8_t* into, size_t n) {
+        return static_cast<size_t>(std::max<int64_t>(data_->Read(position, into, static_cast<int64_t>(n)), 0));
+    };
+    RefineStarts(regions, kScoreSliceBytes, read);
+    SplitAtGlyphHeights(regions, read);
+    for (BitmapRegion& r : regions) {
+        // A start moved back past the end of the region before stays after it.
+        if (r.start < lastEnd_) {
+            r.length -= lastEnd_ - r.start;
+            r.start = lastEnd_;
+        }
+        if (r.length <= 0) continue;
+        found_.regions.push_back(r);
+        lastEnd_ = r.start + r.length;
+    }
+    open_.erase(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
+    base_ += static_cast<int64_t>(count);
+}
+
+// Hands what has been found to the loop and wakes it.
+void FileScan::Publish(bool complete) {
+    found_.scored = scored_;
+    found_.complete = complete;
+    {
+        WorkerLockHeld held(lock_);
+        shared_ = found_;
+        fresh_ = true;
+    }
+    if (wake_ && !cancel_) wake_();  // a stopping scan wakes no one: the program may be ending
+}

@@ -1,0 +1,69 @@
+// The scores of a whole file, worked out on a thread of their own while the
+// window goes on answering: the map's rows and the bitmap regions, handed to
+// the event loop piece by piece. Only what the map and the region list need
+// is kept, so a file of any size costs a few megabytes at most.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/worker_thread.h"
+#include "viewer/bitmap_regions.h"
+
+class FileData;
+
+// What a scan has found so far.
+struct ScanFindings {
+    std::vector<float> rows;             // the best slice score in each map row; -1 where none is scored yet
+    std::vector<BitmapRegion> regions;   // the regions found, in file order
+    int64_t scored = 0;                  // bytes scored from the start of the file
+    int64_t size = 0;                    // bytes to score
+    bool complete = false;               // the whole file is scored and every region found
+};
+
+class FileScan {
+public:
+    FileScan() = default;
+    ~FileScan() { Stop(); }
+    FileScan(const FileScan&) = delete;
+    FileScan& operator=(const FileScan&) = delete;
+
+    // Starts scoring the first size bytes of data, the map in mapRows rows
+    // (each row the same share of the file); a scan still running is stopped
+    // first. wake runs on the scan's thread whenever it has left something
+    // new, a few times a second at most, and once when it is done.
+    void Start(const FileData* data, int64_t size, int mapRows, void (*wake)());
+    // Stops the scan at once and waits for its thread to end: the data may
+    // be released afterwards.
+    void Stop();
+    // Copies what the scan has found into `into`; false when nothing is new
+    // since the last call.
+    bool Take(ScanFindings& into);
+
+private:
+    static void Run(void* self);
+    void Work();
+    void ScoreSpan(const uint8_t* bytes, int64_t count, int64_t position);
+    void FinishRegions(size_t sliceCount, int64_t end);
+    void Publish(bool complete);
+
+    const FileData* data_ = nullptr;
+    int64_t size_ = 0;
+    int mapRows_ = 0;
+    void (*wake_)() = nullptr;
+    std::atomic<bool> cancel_{false};
+    WorkerThread thread_;
+
+    // The thread's own: slices whose regions may still grow, from slice
+    // index base_ on; what it has found since it last published.
+    std::vector<WidthScore> open_;
+    int64_t base_ = 0;
+    int64_t scored_ = 0;
+    ScanFindings found_;
+    int64_t lastEnd_ = 0;  // where the last region found ends
+
+    WorkerLock lock_;
+    ScanFindings shared_;  // under lock_
+    bool fresh_ = false;   // under lock_: shared_ changed since the last Take
+};
