@@ -67,6 +67,7 @@ bool FollowFileSize() {
     if (now == viewerState.fileSize) return false;
     viewerState.fileSize = now;
     SetRowRange(now);
+    StartFileScan();  // the map's rows are shares of the file as it is now
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/test_backend.h"
 #include "variant/compact_viewer.h"
 #include "viewer/file_data.h"
+#include "viewer/file_scan.h"
 #include "viewer/painter.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer.h"
@@ -106,6 +107,21 @@ TEST_F(FileChangeTest, ARepaintShowsTheFileAsItIsNow) {
     Redraw();
     EXPECT_EQ(LoadedBytes(), std::vector<uint8_t>(4000, 0xF0));
     ExpectCanvasEquals(TkCanvasPicture(), *Reference());
+}
+
+// The map scores the file as it is now: a change of size that a repaint
+// finds starts its scan again over the new size.
+TEST_F(FileChangeTest, TheMapFollowsTheFilesSize) {
+    WriteFile(path, Counting(4000));
+    StartTestViewer(fullViewer);
+    OpenDataFile(path);
+    Redraw();
+    EXPECT_EQ(FileFindings().size, 4000);
+    for (int64_t size : {int64_t{9000}, int64_t{1500}}) {
+        Resize(path, size);
+        Redraw();
+        EXPECT_EQ(FileFindings().size, size);
+    }
 }
 
 // Without a status bar the change is told once in a message, after the
