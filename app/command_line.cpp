@@ -5,16 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+#include "viewer/parse_number.h"
 
-// The value of a digit in the base, or -1.
-int DigitValue(char c, int base) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    return v < base ? v : -1;
-}
+namespace {
 
 // A whole number as scripts write them: an optional sign, then decimal
 // digits, "0x" or "$" and hex digits, or "%" and binary digits, and nothing

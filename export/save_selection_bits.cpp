@@ -134,9 +134,7 @@ bool WriteSelection(const std::string& path, const CanvasImage& img, const Sampl
 
 bool WriteSelectionBits(const std::string& path, const CanvasImage& picture, int32_t x0, int32_t y0, int32_t x1,
                         int32_t y1, int32_t zoom, Placement placement, std::string* reason, bool* taken) {
-    bool ignored = false;
-    return WriteSelection(path, picture, MeasureSelection(x0, y0, x1, y1, zoom), placement, reason,
-                          taken ? taken : &ignored);
+    return WriteSelection(path, picture, MeasureSelection(x0, y0, x1, y1, zoom), placement, reason, taken);
 }
 
 // Samples the selected cells of the view painted off the screen with the

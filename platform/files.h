@@ -63,10 +63,8 @@ constexpr int kNotAFile = -2;
 // rename and delete the file: a viewer must not stand in their way, and
 // reads by position tell what the file holds at that moment.
 int OpenForReading(const std::string& path, int64_t* size);
-// Reads up to size bytes, in as many requests as the system needs; returns
-// the number read (short at end of file or on an error).
-int64_t ReadInto(int handle, uint8_t* block, int64_t size);
-// Reads up to count bytes from the position on, leaving the handle's own
+// Reads up to count bytes from the position on, in as many requests as the
+// system needs, leaving the handle's own
 // position alone (so that other threads may read the same handle); returns
 // the number read: short where the file ends now, 0 past its end or on an
 // error.

@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// The value of a digit in the base, or -1 for a character that does not belong.
 int DigitValue(char c, int base) {
     int d = -1;
     if (c >= '0' && c <= '9') d = c - '0';
@@ -13,6 +10,8 @@ int DigitValue(char c, int base) {
     else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
     return d < base ? d : -1;
 }
+
+namespace {
 
 // The digits of a number, read as far as they go.
 struct Reading {

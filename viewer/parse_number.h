@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The value of a digit (0-9, a-f, A-F) in the base, or -1 for a character
+// that does not belong to it.
+int DigitValue(char c, int base);
+
 // Turns typed text into a number: blanks and tabs skipped, one optional sign,
 // then "$" and hex digits, "%" and binary digits, or decimal digits; reading
 // stops at the first foreign character, no digits give 0, and the value

@@ -156,7 +156,7 @@ int OpenForReading(const std::string& path, int64_t* size) {
         return kNotAFile;
     }
     // Reads of a file or disk behave alike either way; plain blocking reads
-    // are what ReadInto expects.
+    // are what ReadAt expects.
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     *size = S_ISBLK(st.st_mode) ? EndOf(fd) : static_cast<int64_t>(st.st_size);
@@ -180,18 +180,6 @@ int64_t OpenFileSize(int handle) {
     if (fstat(handle, &st) != 0) return -1;
     if (S_ISBLK(st.st_mode)) return EndOf(handle);
     return static_cast<int64_t>(st.st_size);
-}
-
-int64_t ReadInto(int handle, uint8_t* block, int64_t size) {
-    int64_t done = 0;
-    while (done < size) {
-        size_t chunk = static_cast<size_t>(std::min<int64_t>(size - done, 1 << 30));
-        ssize_t n = read(handle, block + done, chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
 }
 
 void CloseFile(int handle) {

@@ -228,20 +228,6 @@ int OpenForReading(const std::string& path, int64_t* size) {
     return fd;
 }
 
-int64_t ReadInto(int handle, uint8_t* block, int64_t size) {
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    int64_t done = 0;
-    while (done < size) {
-        // One request carries at most a DWORD's worth.
-        const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(size - done, 1 << 30));
-        DWORD got = 0;
-        if (!ReadFile(h, block + done, chunk, &got, nullptr) || got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
 int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
     if (h == INVALID_HANDLE_VALUE || position < 0) return 0;

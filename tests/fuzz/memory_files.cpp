@@ -21,10 +21,9 @@ const MemoryEntry* Find(const std::string& path) {
     return it == Files().entries.end() ? nullptr : &it->second;
 }
 
-// An opened entry and how far it has been read.
+// An opened entry.
 struct Handle {
     const MemoryEntry* entry;
-    size_t read;
 };
 
 std::vector<Handle>& OpenHandles() {
@@ -80,17 +79,8 @@ int OpenForReading(const std::string& path, int64_t* size) {
     if (!e || e->kind == MemoryEntry::kFolder || e->kind == MemoryEntry::kUnopenable) return -1;
     if (e->kind == MemoryEntry::kNotAFile) return kNotAFile;
     *size = e->size;
-    OpenHandles().push_back(Handle{e, 0});
+    OpenHandles().push_back(Handle{e});
     return static_cast<int>(OpenHandles().size() - 1);
-}
-
-int64_t ReadInto(int handle, uint8_t* block, int64_t size) {
-    Handle& h = OpenHandles().at(static_cast<size_t>(handle));
-    const std::vector<uint8_t>& bytes = h.entry->bytes;
-    const int64_t n = std::min<int64_t>(size, static_cast<int64_t>(bytes.size() - h.read));
-    if (n > 0) std::memcpy(block, bytes.data() + h.read, static_cast<size_t>(n));
-    h.read += static_cast<size_t>(std::max<int64_t>(n, 0));
-    return n;
 }
 
 int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {

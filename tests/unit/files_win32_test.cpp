@@ -380,7 +380,7 @@ TEST_F(WinFiles, LargeReads) {
     const int handle = OpenForReading(In("short.bin"), &size);
     ASSERT_GE(handle, 0);
     Bytes into(4000, 0);
-    EXPECT_EQ(ReadInto(handle, into.data(), 4000), 1000);
+    EXPECT_EQ(ReadAt(handle, 0, into.data(), 4000), 1000);
     CloseFile(handle);
     EXPECT_EQ(Bytes(into.begin(), into.begin() + 1000), Counting(1000));
     EXPECT_EQ(std::count(into.begin() + 1000, into.end(), 0), 3000);
