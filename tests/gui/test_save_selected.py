@@ -117,8 +117,14 @@ class SaveSelectedTest(harness.GuiTest):
         watcher.start()
         try:
             for n in range(5):
-                app.menu("Save selected")
                 name = rom + ".%03d" % n
+                app.menu("Save selected")
+                try:
+                    harness.wait_until(lambda: os.path.exists(name), timeout=4, what=name)
+                except AssertionError:
+                    # Under Wine a click on the bar is now and then lost while
+                    # the screen is read this often: click once more.
+                    app.menu("Save selected")
                 harness.wait_until(lambda: os.path.exists(name) and file_bytes(name) == SPRITE, what=name)
                 app.wait_idle()
         finally:
