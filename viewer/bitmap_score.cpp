@@ -8,8 +8,8 @@
 // random from the slice would give, 0 for random, compressed and encrypted
 // data. That is multiplied by the share of rows equal to the row below (blank
 // rows and straight strokes, which pictures have and code lacks), and raised
-// where rows agree most with the row one glyph and two glyphs further on (a
-// font's blank rows and base lines). It is lowered where bytes some other
+// where rows agree most with the row one glyph, two glyphs and more further
+// on (a font's blank rows and base lines). It is lowered where bytes some other
 // distance apart agree much better (records of that length), where many
 // blocks repeat a table entry, and by byte columns that hold one value other
 // than 0 throughout (the high bytes of numbers). The best width is the one
@@ -205,20 +205,29 @@ double PeakMargin(const Counts& counts, int w, int rows) {
 }
 
 // How sharply the rows of width w repeat every glyph: the blank rows and base
-// lines of a font agree with the same rows one glyph and two glyphs further
-// on more than with their neighbours there. Returns the smaller of the two
-// margins and the glyph height (at least kShortestGlyph rows, two glyphs
+// lines of a font agree with the same rows one glyph, two glyphs (and more,
+// as far as 32 bytes reach) further on more than with their neighbours there.
+// Returns the mean of those margins where each shows a peak, else the
+// smallest, and the glyph height (at least kShortestGlyph rows, two glyphs
 // within 32 bytes). Records of a fixed size in a table repeat too, but not as
-// sharply at twice their length, and their height's divisors agree as well.
+// sharply at twice their length, and their length's divisors show peaks as
+// well; a font's strokes make rows a few apart agree, but with no peak there.
 std::pair<double, int> GlyphPeriod(const Counts& counts, int w) {
     std::pair<double, int> best{0.0, 0};
     for (int rows = kShortestGlyph; (2 * rows + 1) * w <= kWidths; ++rows) {
-        const double margin = std::min(PeakMargin(counts, w, rows), PeakMargin(counts, w, 2 * rows));
+        // The mean margin at every multiple of the height that fits, at
+        // least two: one glyph on, two glyphs on, ...
+        double sum = 0.0, least = 1.0;
+        int multiples = 0;
+        for (int m = 1; (m * rows + 1) * w <= kWidths; ++m) {
+            const double here = PeakMargin(counts, w, m * rows);
+            sum += here, least = std::min(least, here), ++multiples;
+        }
+        const double margin = least > 0.0 ? sum / multiples : least;
         if (margin <= best.first) continue;
-        const double here = RawKappa(counts, rows * w);
         bool divisorsLower = true;
         for (int q = 2; q < rows && divisorsLower; ++q)
-            if (rows % q == 0 && RawKappa(counts, q * w) > here) divisorsLower = false;
+            if (rows % q == 0 && PeakMargin(counts, w, q) >= margin) divisorsLower = false;
         if (divisorsLower) best = {margin, rows};
     }
     return best;
