@@ -15,9 +15,10 @@ file, where its bitmaps lie, worked out from the file's own format:
   table; FNT stores a glyph as columns of one byte each, a glyph's height of
   bytes per column, so its picture shows at width 1, which is the true width
   (wider glyphs show as their 8-pixel columns one below the other);
-- VGA BIOS images: the 8x16, 8x14 and 8x8 fonts are tables of 256 glyphs of
-  16, 14 and 8 bytes; each is found by its second glyph, the face of the
-  standard VGA font, and is true at width 1;
+- VGA BIOS images, and an emulator's executable that carries the same fonts:
+  the 8x16, 8x14 and 8x8 fonts are tables of 256 glyphs of 16, 14 and 8
+  bytes; each is found by its second glyph, the face of the standard VGA
+  font, and is true at width 1;
 - synthetic files: a known console font placed at random positions inside real
   executables and inside random bytes;
 - files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
@@ -35,7 +36,7 @@ import struct
 import subprocess
 import sys
 
-PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils"]
+PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -50,11 +51,15 @@ DESIGN_PSF = [
 HELD_OUT_PSF = [
     "default8x16.psf.gz", "lat0-08.psf.gz", "lat2-12.psf.gz", "iso01.f14.psf.gz", "Goha-16.psf.gz",
     "tis-ptkmfont.f24.psf.gz", "latarcyrheb-sun16.psf.gz", "cp850-8x8.psf.gz", "gr737-9x16.psf.gz",
+    "iso07.f08.psf.gz", "koi8r-8x8.psf.gz", "alt-8x8.psf.gz", "gr737-8x8.psf.gz", "iso02.f08.psf.gz",
 ]
 DESIGN_FON = ["vgasys.fon", "vgafix.fon", "coure.fon", "smalle.fon", "sserife.fon", "cvgasys.fon"]
-HELD_OUT_FON = ["sseriff.fon", "jvgasys.fon", "ssee874.fon", "hvgasys.fon", "smaller.fon"]
+HELD_OUT_FON = ["sseriff.fon", "jvgasys.fon", "ssee874.fon", "hvgasys.fon", "smaller.fon",
+                "couree.fon", "vgasyse.fon", "smallee.fon", "svgasys.fon", "jsmalle.fon"]
 DESIGN_VGABIOS = ["vgabios-stdvga.bin"]
 HELD_OUT_VGABIOS = ["vgabios-cirrus.bin", "vgabios-vmware.bin"]
+# An emulator that carries the VGA fonts among its own code, found as in a BIOS.
+HELD_OUT_EXECUTABLES = ["dosbox"]
 # Executables a font is hidden in, and the font hidden.
 HOSTS = ["ls", "sort", "cp", "date", "stty", "dd"]
 HIDDEN_FONTS = ["Lat15-Fixed16.psf.gz", "Lat15-Terminus32x16.psf.gz", "Uni3-TerminusBold24x12.psf.gz"]
@@ -205,7 +210,7 @@ def main():
         for name in names:
             data = open(find(root, name), "rb").read()
             add(held, name, data, fon_regions(data))
-    for held, names in ((False, DESIGN_VGABIOS), (True, HELD_OUT_VGABIOS)):
+    for held, names in ((False, DESIGN_VGABIOS), (True, HELD_OUT_VGABIOS + HELD_OUT_EXECUTABLES)):
         for name in names:
             data = open(find(root, name), "rb").read()
             add(held, name, data, vgabios_regions(data))
