@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export CCACHE_NOHASHDIR=1
 
-scripts/build.sh -DVEXELOR_TESTS=ON -DVEXELOR_BENCH=ON
+scripts/build.sh -DVEXELOR_TESTS=ON -DVEXELOR_BENCH=ON -DVEXELOR_CORPUS=ON
 ctest --test-dir build --output-on-failure --timeout 600
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVEXELOR_SANITIZE=ON -DVEXELOR_BENCH=OFF >/dev/null
