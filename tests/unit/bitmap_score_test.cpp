@@ -65,6 +65,21 @@ TEST(BitmapScore, PicturesAtWidthsOneToThreeScoreHighAndGuessTheirWidth) {
     }
 }
 
+// A font's strokes make rows two apart agree more than rows one glyph apart;
+// that must not hide the glyph height (it did for heights with a divisor of 2,
+// and 8 x 8 fonts at width 1 fell under the threshold for it).
+TEST(BitmapScore, GlyphHeightShowsThroughRowsAgreeingAlongStrokes) {
+    for (int rows : {8, 10, 12, 14, 15})
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, seed " << seed);
+            const std::vector<uint8_t> font = MakeFont(1, 128, seed, rows);
+            const WidthScore best = ScoreBytes(font.data(), static_cast<size_t>(kScoreSliceBytes));
+            EXPECT_EQ(best.width, 1);
+            EXPECT_EQ(best.rows, rows);
+            EXPECT_GE(best.score, kBitmapThreshold);
+        }
+}
+
 TEST(BitmapScore, RunsRandomCompressedAndCodeScoreLow) {
     struct Case {
         const char* what;
