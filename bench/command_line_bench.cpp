@@ -1,7 +1,10 @@
 // The command line as whole processes on a view of a 1 GiB file: --render
 // beside the same program started, the file opened and the process ended
 // (--cut of one byte), and the program's bare start and end (--version).
-// The render's own work is the difference between the first two.
+// The render's own work is the difference between the first two; --render of
+// the same view in files of 1 KiB and 64 GiB shows that it does not grow with
+// the file (the view's bytes are read, nothing else), and BM_EncodeCanvas in
+// png_bench.cpp shows how much of it the PNG encoder's fixed settings take.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -79,6 +82,42 @@ void BM_CommandLineRender(benchmark::State& state) {
     std::filesystem::remove(out);
 }
 BENCHMARK(BM_CommandLineRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A file of `size` bytes of random bytes (1 KiB), or holding 1 MiB of them
+// in its middle with holes around (64 GiB), written once.
+const std::string& SizedFile(int64_t size) {
+    static std::string paths[2];
+    std::string& path = paths[size > (int64_t{1} << 20)];
+    if (!path.empty()) return path;
+    path = TempPath(std::to_string(size) + ".bin");
+    std::vector<char> random(size_t{1} << 20);
+    std::mt19937 gen(11);
+    for (char& b : random) b = static_cast<char>(gen());
+    std::filesystem::remove(path);
+    std::ofstream out(path, std::ios::binary);
+    if (size <= static_cast<int64_t>(random.size())) {
+        out.write(random.data(), static_cast<std::streamsize>(size));
+    } else {
+        out.seekp(size / 2);
+        out.write(random.data(), static_cast<std::streamsize>(random.size()));
+        out.close();
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    }
+    return path;
+}
+
+// The same render (width 16, zoom 2, grid, the view from the file's middle) in
+// files of 1 KiB (Arg 10) and 64 GiB (Arg 36): as long as in 1 GiB.
+void BM_CommandLineRenderBySize(benchmark::State& state) {
+    const int64_t size = int64_t{1} << state.range(0);
+    const std::string out = TempPath("sized.png");
+    const std::vector<std::string> args = {"--render", out, "--width", "16", "--disp", std::to_string(size / 2),
+                                           "--zoom", "2", "--grid", "8", "8", SizedFile(size)};
+    for (auto _ : state)
+        if (!RunProgram(args)) state.SkipWithError("--render failed");
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_CommandLineRenderBySize)->Arg(10)->Arg(36)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same process with nothing to do but open the file and end: one byte cut.
 void BM_CommandLineOpenAndExit(benchmark::State& state) {
