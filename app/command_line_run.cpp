@@ -188,6 +188,7 @@ int Scan(const CommandLine& c, const OpenFile& file) {
     };
     RefineStarts(regions, kScoreSliceBytes, read);
     SplitAtGlyphHeights(regions, read);
+    DropNumberTables(regions, read);
     for (const BitmapRegion* r = regions.empty() ? nullptr : &regions[0]; r; r = NextRegion(regions, r->start)) {
         if (c.json)
             std::printf("{\"start\": %" PRId64 ", \"length\": %" PRId64 ", \"width\": %d, \"score\": %.3f}\n", r->start,

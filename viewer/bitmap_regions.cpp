@@ -164,6 +164,66 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
     regions = split;
 }
 
+namespace {
+
+// The bytes of a region looked at for numbers, and the shares that decide.
+constexpr size_t kMostNumberBytes = size_t{64} << 10;
+constexpr double kHighBytesZero = 0.9;
+constexpr double kLowByteSet = 0.5;
+constexpr double kMostNumberAgreement = 0.1;
+
+// How much more the bits of byte c agree with those of byte c + 1, over the
+// 8-byte rows from `offset`, than bits of those densities would by chance:
+// the bytes of a glyph's rows agree through its strokes, the bytes of a
+// number not.
+double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t rows, size_t c) {
+    size_t same = 0, setHere = 0, setNext = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        const uint8_t here = bytes[offset + r * 8 + c], next = bytes[offset + r * 8 + c + 1];
+        same += static_cast<size_t>(8 - __builtin_popcount(here ^ next));
+        setHere += static_cast<size_t>(__builtin_popcount(here));
+        setNext += static_cast<size_t>(__builtin_popcount(next));
+    }
+    const double bits = 8.0 * static_cast<double>(rows);
+    const double p = static_cast<double>(setHere) / bits, q = static_cast<double>(setNext) / bits;
+    return static_cast<double>(same) / bits - (p * q + (1.0 - p) * (1.0 - q));
+}
+
+// Whether bytes read as 8-byte rows from some offset are little-endian 64-bit
+// numbers of less than 40 bits: columns 5, 6 and 7 are 0 in nearly every row,
+// column 0 is not 0 in most, and the bytes that are set do not agree the way
+// a picture's rows do.
+bool IsNumberTable(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() / 8 < 16) return false;
+    for (size_t offset = 0; offset < 8; ++offset) {
+        const size_t n = (bytes.size() - offset) / 8;
+        size_t zero[8] = {};
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < 8; ++c) zero[c] += bytes[offset + r * 8 + c] == 0;
+        const auto share = [n](size_t count) { return static_cast<double>(count) / static_cast<double>(n); };
+        if (share(zero[5]) < kHighBytesZero || share(zero[6]) < kHighBytesZero ||
+            share(zero[7]) < kHighBytesZero || 1.0 - share(zero[0]) < kLowByteSet)
+            continue;
+        double agreement = 0.0;
+        for (size_t c = 0; c < 4; ++c) agreement += ColumnAgreement(bytes, offset, n, c) / 4.0;
+        if (agreement < kMostNumberAgreement) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    std::vector<uint8_t> bytes;
+    std::vector<BitmapRegion> kept;
+    for (const BitmapRegion& region : regions) {
+        bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
+        bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        if (!IsNumberTable(bytes)) kept.push_back(region);
+    }
+    regions = kept;
+}
+
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {
     for (const BitmapRegion& region : regions)
         if (region.start > firstShown) return &region;

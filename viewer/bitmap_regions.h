@@ -41,6 +41,13 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
 // those after it at the new one. Reads each region of up to 4 MiB whole.
 void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
+// Drops the regions that are tables of 64-bit numbers (pointers, sizes,
+// offsets, as executables hold by the thousand): read as rows of 8 bytes,
+// their three high bytes are 0 in nearly every row while the low byte is
+// mostly not. At width 1 such a table looks like glyphs with blank rows.
+// Reads at most 64 KiB of each region.
+void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
+
 // The first region that starts after the byte shown first now, or none.
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown);
 

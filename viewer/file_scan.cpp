@@ -117,6 +117,7 @@ void FileScan::FinishRegions(size_t count, int64_t end) {
     };
     RefineStarts(regions, kScoreSliceBytes, read);
     SplitAtGlyphHeights(regions, read);
+    DropNumberTables(regions, read);
     for (BitmapRegion& r : regions) {
         // A start moved back past the end of the region before stays after it.
         if (r.start < lastEnd_) {

@@ -216,4 +216,49 @@ TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
     EXPECT_EQ(regions[1].width, 1);
 }
 
+// Tables of 64-bit numbers (pointers and offsets under 2^40) score as glyphs
+// with blank rows at width 1; they are dropped wherever they start, and
+// pictures are kept, also those with blank rows and wide blank margins.
+TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
+    std::mt19937 gen(40);
+    std::vector<uint8_t> numbers;
+    for (int k = 0; k < 512; ++k) {
+        const uint64_t value = 0x400000 + (gen() % 0x100000) * 8;  // pointers into a program's data
+        for (int b = 0; b < 8; ++b) numbers.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
+    // A picture 8 bytes wide whose right half is blank throughout.
+    std::vector<uint8_t> halfBlank = MakeFont(4, 128, 9, 12);
+    std::vector<uint8_t> wide;
+    for (size_t at = 0; at < halfBlank.size(); at += 4) {
+        wide.insert(wide.end(), halfBlank.begin() + static_cast<std::ptrdiff_t>(at),
+                    halfBlank.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        wide.insert(wide.end(), 4, 0);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t from;  // where the region starts in them
+        bool dropped;
+    };
+    const std::vector<Case> cases = {
+        {"a table of pointers", numbers, 0, true},
+        {"the same table from its fourth byte", numbers, 3, true},
+        {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, false},
+        {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, false},
+        {"a font of 16 rows", MakeFont(1, 256, 4, 16), 0, false},
+        {"a picture 8 bytes wide, its right half blank", wide, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BitmapRegion> regions = {{static_cast<int64_t>(c.from),
+                                              static_cast<int64_t>(c.bytes.size() - c.from), 1, 0.3f}};
+        DropNumberTables(regions, [&](int64_t position, uint8_t* into, size_t count) {
+            const size_t n = std::min(count, c.bytes.size() - static_cast<size_t>(position));
+            std::memcpy(into, c.bytes.data() + position, n);
+            return n;
+        });
+        EXPECT_EQ(regions.empty(), c.dropped);
+    }
+}
+
 }  // namespace
