@@ -186,9 +186,7 @@ int Scan(const CommandLine& c, const OpenFile& file) {
         const int64_t got = file.data->Read(at, into, static_cast<int64_t>(count));
         return got > 0 ? static_cast<size_t>(got) : size_t{0};
     };
-    RefineStarts(regions, kScoreSliceBytes, read);
-    SplitAtGlyphHeights(regions, read);
-    DropNumberTables(regions, read);
+    RefineRegions(regions, kScoreSliceBytes, read);
     for (const BitmapRegion* r = regions.empty() ? nullptr : &regions[0]; r; r = NextRegion(regions, r->start)) {
         if (c.json)
             std::printf("{\"start\": %" PRId64 ", \"length\": %" PRId64 ", \"width\": %d, \"score\": %.3f}\n", r->start,

@@ -191,8 +191,8 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 
 // Whether bytes read as 8-byte rows from some offset are little-endian 64-bit
 // numbers of less than 40 bits: columns 5, 6 and 7 are 0 in nearly every row,
-// column 0 is not 0 in most, and the bytes that are set do not agree the way
-// a picture's rows do.
+// one of the low five is not 0 in most (page-aligned offsets have a low byte
+// of 0), and the bytes that are set do not agree the way a picture's rows do.
 bool IsNumberTable(const std::vector<uint8_t>& bytes) {
     if (bytes.size() / 8 < 16) return false;
     for (size_t offset = 0; offset < 8; ++offset) {
@@ -201,8 +201,9 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes) {
         for (size_t r = 0; r < n; ++r)
             for (size_t c = 0; c < 8; ++c) zero[c] += bytes[offset + r * 8 + c] == 0;
         const auto share = [n](size_t count) { return static_cast<double>(count) / static_cast<double>(n); };
+        const size_t leastZero = *std::min_element(zero, zero + 5);
         if (share(zero[5]) < kHighBytesZero || share(zero[6]) < kHighBytesZero ||
-            share(zero[7]) < kHighBytesZero || 1.0 - share(zero[0]) < kLowByteSet)
+            share(zero[7]) < kHighBytesZero || 1.0 - share(leastZero) < kLowByteSet)
             continue;
         double agreement = 0.0;
         for (size_t c = 0; c < 4; ++c) agreement += ColumnAgreement(bytes, offset, n, c) / 4.0;
@@ -222,6 +223,12 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
         if (!IsNumberTable(bytes)) kept.push_back(region);
     }
     regions = kept;
+}
+
+void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
+    RefineStarts(regions, sliceBytes, read);
+    SplitAtGlyphHeights(regions, read);
+    DropNumberTables(regions, read);
 }
 
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {

@@ -43,10 +43,15 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
 
 // Drops the regions that are tables of 64-bit numbers (pointers, sizes,
 // offsets, as executables hold by the thousand): read as rows of 8 bytes,
-// their three high bytes are 0 in nearly every row while the low byte is
-// mostly not. At width 1 such a table looks like glyphs with blank rows.
+// their three high bytes are 0 in nearly every row while a low byte mostly
+// is not, and their bits do not agree from byte to byte as a picture's do. At width 1 such a table looks like glyphs with blank rows.
 // Reads at most 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
+
+// All the finder does to the regions FindRegions made, in order: refines
+// their starts, splits them where the glyph height changes and drops the
+// tables of numbers.
+void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // The first region that starts after the byte shown first now, or none.
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown);

@@ -115,9 +115,7 @@ void FileScan::FinishRegions(size_t count, int64_t end) {
     const ReadBytesAt read = [this](int64_t position, uint8_t* into, size_t n) {
         return static_cast<size_t>(std::max<int64_t>(data_->Read(position, into, static_cast<int64_t>(n)), 0));
     };
-    RefineStarts(regions, kScoreSliceBytes, read);
-    SplitAtGlyphHeights(regions, read);
-    DropNumberTables(regions, read);
+    RefineRegions(regions, kScoreSliceBytes, read);
     for (BitmapRegion& r : regions) {
         // A start moved back past the end of the region before stays after it.
         if (r.start < lastEnd_) {

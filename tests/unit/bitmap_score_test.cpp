@@ -226,6 +226,11 @@ TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
         const uint64_t value = 0x400000 + (gen() % 0x100000) * 8;  // pointers into a program's data
         for (int b = 0; b < 8; ++b) numbers.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
+    std::vector<uint8_t> pages;  // offsets of pages: the low byte is 0 throughout
+    for (int k = 0; k < 256; ++k) {
+        const uint64_t value = uint64_t{gen() % 0x10000} << 12;
+        for (int b = 0; b < 8; ++b) pages.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
     // A picture 8 bytes wide whose right half is blank throughout.
     std::vector<uint8_t> halfBlank = MakeFont(4, 128, 9, 12);
     std::vector<uint8_t> wide;
@@ -243,6 +248,7 @@ TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
     const std::vector<Case> cases = {
         {"a table of pointers", numbers, 0, true},
         {"the same table from its fourth byte", numbers, 3, true},
+        {"a table of page offsets", pages, 0, true},
         {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, false},
         {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, false},
         {"a font of 16 rows", MakeFont(1, 256, 4, 16), 0, false},

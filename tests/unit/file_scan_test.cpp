@@ -62,8 +62,7 @@ std::vector<BitmapRegion> WholeFileRegions(const std::vector<uint8_t>& bytes) {
         std::memcpy(into, bytes.data() + position, n);
         return n;
     };
-    RefineStarts(regions, kScoreSliceBytes, read);
-    SplitAtGlyphHeights(regions, read);
+    RefineRegions(regions, kScoreSliceBytes, read);
     return regions;
 }
 
