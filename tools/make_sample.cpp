@@ -3,9 +3,11 @@
 //
 //   make_sample OUT
 //
-// Layout: 256 bytes of code-like filler; an 8 x 8 font (digits and the
-// letters A..Z, 8 bytes a glyph; view at width 1); 16 x 16 sprites (32 bytes
-// each; view at width 2); more filler.
+// Layout: 1 KiB of code-like filler; the same letters twice, as a tall 8 x 16
+// font (each row drawn twice, a blank row above and below) and as an 8 x 8
+// font (digits and the letters A..Z, 16 and 8 bytes a glyph; view at width
+// 1); 16 x 16 sprites (32 bytes each; view at width 2); more filler. Together
+// the fonts fill most of a kilobyte, enough for "next bitmap" to find them.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -107,7 +109,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> out;
-    Filler(out, 256, 1);
+    Filler(out, 1024, 1);
+    for (const Glyph& g : kFont) {
+        out.push_back(0);
+        for (int r = 0; r < 7; ++r) out.insert(out.end(), 2, RowByte(g.rows[r], 0));
+        out.push_back(0);
+    }
     for (const Glyph& g : kFont)
         for (const char* row : g.rows) out.push_back(RowByte(row, 0));
     Filler(out, 128, 2);

@@ -153,6 +153,18 @@ class FindTest(harness.GuiTest):
         wait_until(lambda: self.view(app)[0] == 2, what="width 2 guessed")
         self.assertRegex(app.status(), r"^best widths: 2 \(0\.\d\d\), \d+ \(0\.\d\d\), \d+ \(0\.\d\d\)$")
 
+    def test_f3_on_the_bundled_sample_goes_to_its_fonts(self):
+        # What a newcomer meets first: the sample's fonts (from its second
+        # kilobyte on, at width 1) are the first bitmap F3 finds.
+        with open(os.path.join(harness.SOURCE, "samples", "sprites.bin"), "rb") as f:
+            sample = f.read()
+        app = self.start(self.program_path(self.fixture("sprites.bin", sample)))
+        self.scanned(app)
+        app.key("F3")
+        wait_until(lambda: self.view(app)[0] == 1 and 0 < self.view(app)[1] <= 1024,
+                   what="the sample's fonts at width 1")
+        self.assertTrue(app.status().startswith("bitmap at %d, width 1" % self.view(app)[1]), app.status())
+
     def test_the_window_answers_while_a_large_file_is_scored(self):
         # 1 GiB of random bytes: scoring it takes seconds.
         path = os.path.join(self.dir, "large.bin")
