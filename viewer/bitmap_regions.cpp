@@ -171,6 +171,8 @@ constexpr size_t kMostNumberBytes = size_t{64} << 10;
 constexpr double kHighBytesZero = 0.9;
 constexpr double kLowByteSet = 0.5;
 constexpr double kMostNumberAgreement = 0.1;
+// A byte column carries bits where it is not 0 in this share of the rows.
+constexpr double kCarriesBits = 0.25;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
 // 8-byte rows from `offset`, than bits of those densities would by chance:
@@ -192,7 +194,8 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 // Whether bytes read as 8-byte rows from some offset are little-endian 64-bit
 // numbers of less than 40 bits: columns 5, 6 and 7 are 0 in nearly every row,
 // one of the low five is not 0 in most (page-aligned offsets have a low byte
-// of 0), and the bytes that are set do not agree the way a picture's rows do.
+// of 0), and neighbouring bytes that carry bits do not agree the way a
+// picture's rows do.
 bool IsNumberTable(const std::vector<uint8_t>& bytes) {
     if (bytes.size() / 8 < 16) return false;
     for (size_t offset = 0; offset < 8; ++offset) {
@@ -205,9 +208,16 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes) {
         if (share(zero[5]) < kHighBytesZero || share(zero[6]) < kHighBytesZero ||
             share(zero[7]) < kHighBytesZero || 1.0 - share(leastZero) < kLowByteSet)
             continue;
+        // Only neighbouring bytes that both carry bits say something: rows
+        // padded with bytes of 0 (8-pixel glyphs in 32-bit rows) have none.
         double agreement = 0.0;
-        for (size_t c = 0; c < 4; ++c) agreement += ColumnAgreement(bytes, offset, n, c) / 4.0;
-        if (agreement < kMostNumberAgreement) return true;
+        int pairs = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            if (share(zero[c]) > 1.0 - kCarriesBits || share(zero[c + 1]) > 1.0 - kCarriesBits) continue;
+            agreement += ColumnAgreement(bytes, offset, n, c);
+            ++pairs;
+        }
+        if (pairs > 0 && agreement / pairs < kMostNumberAgreement) return true;
     }
     return false;
 }

@@ -239,6 +239,10 @@ TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
                     halfBlank.begin() + static_cast<std::ptrdiff_t>(at + 4));
         wide.insert(wide.end(), 4, 0);
     }
+    // Glyphs 8 pixels wide with their rows padded to 4 bytes, as bitmaps
+    // aligned to 32 bits are stored: three bytes of 0 after each row.
+    std::vector<uint8_t> padded;
+    for (uint8_t row : MakeFont(1, 128, 7, 12)) padded.insert(padded.end(), {row, 0, 0, 0});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -253,6 +257,7 @@ TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
         {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, false},
         {"a font of 16 rows", MakeFont(1, 256, 4, 16), 0, false},
         {"a picture 8 bytes wide, its right half blank", wide, 0, false},
+        {"8-pixel glyphs in rows padded to 4 bytes", padded, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
