@@ -197,13 +197,16 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 // of 0), and neighbouring bytes that carry bits do not agree the way a
 // picture's rows do.
 bool IsNumberTable(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() / 8 < 16) return false;
+    const size_t rows = bytes.size() / 8;
+    if (rows < 16) return false;
+    // The zero bytes at each of the 8 places, once: the columns of every
+    // alignment are these, rotated (to a row more or less at the ends).
+    size_t zeroAt[8] = {};
+    for (size_t i = 0; i < rows * 8; ++i) zeroAt[i % 8] += bytes[i] == 0;
+    const auto share = [rows](size_t count) { return static_cast<double>(count) / static_cast<double>(rows); };
     for (size_t offset = 0; offset < 8; ++offset) {
-        const size_t n = (bytes.size() - offset) / 8;
-        size_t zero[8] = {};
-        for (size_t r = 0; r < n; ++r)
-            for (size_t c = 0; c < 8; ++c) zero[c] += bytes[offset + r * 8 + c] == 0;
-        const auto share = [n](size_t count) { return static_cast<double>(count) / static_cast<double>(n); };
+        size_t zero[8];
+        for (size_t c = 0; c < 8; ++c) zero[c] = zeroAt[(offset + c) % 8];
         const size_t leastZero = *std::min_element(zero, zero + 5);
         if (share(zero[5]) < kHighBytesZero || share(zero[6]) < kHighBytesZero ||
             share(zero[7]) < kHighBytesZero || 1.0 - share(leastZero) < kLowByteSet)
@@ -214,7 +217,7 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes) {
         int pairs = 0;
         for (size_t c = 0; c < 4; ++c) {
             if (share(zero[c]) > 1.0 - kCarriesBits || share(zero[c + 1]) > 1.0 - kCarriesBits) continue;
-            agreement += ColumnAgreement(bytes, offset, n, c);
+            agreement += ColumnAgreement(bytes, offset, (bytes.size() - offset) / 8, c);
             ++pairs;
         }
         if (pairs > 0 && agreement / pairs < kMostNumberAgreement) return true;
