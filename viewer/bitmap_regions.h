@@ -44,8 +44,9 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
 // Drops the regions that are tables of 64-bit numbers (pointers, sizes,
 // offsets, as executables hold by the thousand): read as rows of 8 bytes,
 // their three high bytes are 0 in nearly every row while a low byte mostly
-// is not, and their bits do not agree from byte to byte as a picture's do. At width 1 such a table looks like glyphs with blank rows.
-// Reads at most 64 KiB of each region.
+// is not, and their bits do not agree from byte to byte as a picture's do.
+// At width 1 such a table looks like glyphs with blank rows. Reads at most
+// 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines
