@@ -42,25 +42,11 @@ std::string NumberedName(const std::string& base, int n) {
     return base + suffix;
 }
 
-// Whether a new file may take the name: nothing is there, or an empty
-// regular file. Anything else is something and the number is taken: a file
-// with bytes, a folder, a pipe or device, and a symbolic link of any kind,
-// which is never followed (the file would appear where it points, outside
-// the folder, perhaps where another user planted it to lead the save).
-bool IsFree(const std::string& name) {
-    int64_t size = -1;
-    switch (EntryKindAt(name, &size)) {
-        case EntryKind::kNothing: return true;
-        case EntryKind::kFile: return size == 0;
-        default: return false;
-    }
-}
-
 // The first free numbered name from number n on; false when every number
 // is taken.
 bool FindFreeName(const std::string& base, int* n) {
     for (; *n < kNumbers; ++*n)
-        if (IsFree(NumberedName(base, *n))) return true;
+        if (IsFreeName(NumberedName(base, *n))) return true;
     return false;
 }
 

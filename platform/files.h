@@ -35,6 +35,20 @@ EntryKind TargetKind(const std::string& path);
 // never followed; for a regular file its size goes to size (if given).
 EntryKind EntryKindAt(const std::string& path, int64_t* size = nullptr);
 
+// Whether a new numbered file may take the name: nothing is there, or an
+// empty regular file. Anything else is something and the number is taken: a
+// file with bytes, a folder, a pipe or device, and a symbolic link of any
+// kind, which is never followed (the file would appear where it points,
+// outside the folder, perhaps where another user planted it to lead the save).
+inline bool IsFreeName(const std::string& name) {
+    int64_t size = -1;
+    switch (EntryKindAt(name, &size)) {
+        case EntryKind::kNothing: return true;
+        case EntryKind::kFile: return size == 0;
+        default: return false;
+    }
+}
+
 // Whether the file name ends with the ending as the system compares names:
 // letter case disregarded on Windows, exactly elsewhere.
 bool NameEndsWith(const std::string& name, const std::string& ending);

@@ -11,16 +11,6 @@
 
 namespace {
 
-// Whether a new file may take the name, as the selection export asks it.
-bool IsFree(const std::string& name) {
-    int64_t size = -1;
-    switch (EntryKindAt(name, &size)) {
-        case EntryKind::kNothing: return true;
-        case EntryKind::kFile: return size == 0;
-        default: return false;
-    }
-}
-
 std::string NumberedName(const std::string& folder, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "\\race.%05d", n);
@@ -31,7 +21,7 @@ std::string NumberedName(const std::string& folder, int n) {
 // the reason when a write fails for anything but a name taken meanwhile.
 bool WriteNumbered(const std::string& folder, const std::string& text, int* n, std::string* reason) {
     for (;; ++*n) {
-        if (!IsFree(NumberedName(folder, *n))) continue;
+        if (!IsFreeName(NumberedName(folder, *n))) continue;
         SafeWriter* w = BeginSafeWrite(NumberedName(folder, *n), reason, Placement::kNewOrEmpty);
         if (!w) return false;
         bool taken = false;
