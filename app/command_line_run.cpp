@@ -15,8 +15,8 @@
 #include "platform/files.h"
 #include "variant/compact_viewer.h"
 #include "viewer/bitmap_regions.h"
-#include "viewer/bitmap_score.h"
 #include "viewer/file_data.h"
+#include "viewer/file_scan.h"
 #include "viewer/painter.h"
 #include "viewer/view_limits.h"
 
@@ -25,9 +25,6 @@
 #endif
 
 namespace {
-
-// The span read and scored at a time by --scan: a multiple of the slice.
-constexpr int64_t kScanSpanBytes = int64_t{8} << 20;
 
 // Tells the user on standard error, in the GNU way.
 void Complain(const std::string& text) { std::fprintf(stderr, "vexelor: %s\n", text.c_str()); }
@@ -167,26 +164,32 @@ void ShowProgress(int64_t done, int64_t total) {
     std::fflush(stderr);
 }
 
-// --scan: the regions that score as bitmaps, in file order.
+// The scan --scan runs, for the wake that draws its progress on the scan's
+// own thread.
+FileScan* progressScan = nullptr;
+
+void DrawScanProgress() {
+    ScanFindings found;
+    if (progressScan && progressScan->Take(found)) ShowProgress(found.scored, found.size);
+}
+
+// --scan: the regions that score as bitmaps, in file order, found by the
+// window's own scan (which keeps no score per slice: any size of file).
 int Scan(const CommandLine& c, const OpenFile& file) {
     const bool progress = IsTerminal(2);
-    std::vector<uint8_t> span(static_cast<size_t>(kScanSpanBytes));
-    std::vector<WidthScore> scores;
-    int64_t position = 0;
-    for (;;) {
-        const int64_t got = file.data->Read(position, span.data(), kScanSpanBytes);
-        if (got <= 0) break;
-        ScoreSpan(span.data(), static_cast<size_t>(got), position, kScoreSliceBytes, scores);
-        position += got;
-        if (progress) ShowProgress(position, file.size);
-    }
+    FileScan scan;
+    progressScan = &scan;
+    scan.Start(file.data.get(), file.size, 1, progress ? DrawScanProgress : nullptr);
+    scan.Wait();
+    progressScan = nullptr;
     if (progress) std::fprintf(stderr, "\n");
-    std::vector<BitmapRegion> regions = FindRegions(scores, kScoreSliceBytes, position);
-    const ReadBytesAt read = [&](int64_t at, uint8_t* into, size_t count) {
-        const int64_t got = file.data->Read(at, into, static_cast<int64_t>(count));
-        return got > 0 ? static_cast<size_t>(got) : size_t{0};
-    };
-    RefineRegions(regions, kScoreSliceBytes, read);
+    ScanFindings found;
+    scan.Take(found);
+    if (!found.complete) {
+        Complain("cannot start the scan");
+        return kExitFileError;
+    }
+    const std::vector<BitmapRegion>& regions = found.regions;
     for (const BitmapRegion* r = regions.empty() ? nullptr : &regions[0]; r; r = NextRegion(regions, r->start)) {
         if (c.json)
             std::printf("{\"start\": %" PRId64 ", \"length\": %" PRId64 ", \"width\": %d, \"score\": %.3f}\n", r->start,

@@ -63,6 +63,12 @@ bool FileScan::Take(ScanFindings& into) {
     return true;
 }
 
+void FileScan::Wait() {
+    thread_.Join();
+    WorkerLockHeld held(lock_);
+    fresh_ = true;
+}
+
 void FileScan::Run(void* self) { static_cast<FileScan*>(self)->Work(); }
 
 // The thread: span after span until the end, a stop, or a file cut short.

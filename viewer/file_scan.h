@@ -40,6 +40,10 @@ public:
     // Copies what the scan has found into `into`; false when nothing is new
     // since the last call.
     bool Take(ScanFindings& into);
+    // Waits until the scan has ended by itself, for a caller with nothing
+    // else to do (the command line); the last findings are then Take's to
+    // hand over, complete unless the scan could not start.
+    void Wait();
 
 private:
     static void Run(void* self);
