@@ -141,11 +141,11 @@ int Select(const CommandLine& c, const OpenFile& file) {
 // --cut: "Save binary.." of count bytes from the first byte shown.
 int Cut(const CommandLine& c, const OpenFile& file) {
     const int64_t start = CommandView(c, file.size, fullViewer).displacement;
-    const int64_t end = start > 0 && c.count > INT64_MAX - start ? INT64_MAX : start + c.count;
-    if (std::min(end, file.size) <= std::max<int64_t>(start, 0)) {
-        const int64_t last = start > 0 && c.count - 1 > INT64_MAX - start ? INT64_MAX : start + (c.count - 1);
-        Complain("nothing to save: bytes " + std::to_string(start) + " to " + std::to_string(last) +
-                 " lie outside the loaded " + std::to_string(file.size) + " bytes");
+    const ByteRangePart part = ByteRangeInFile(start, c.count, file.size);
+    if (part.to <= part.from) {
+        Complain("nothing to save: bytes " + std::to_string(start) + " to " +
+                 std::to_string(LastOfRange(start, c.count)) + " lie outside the loaded " + std::to_string(file.size) +
+                 " bytes");
         return kExitFileError;
     }
     std::string reason;

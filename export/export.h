@@ -53,6 +53,17 @@ void SaveSelectionBits();
 // a new file at the path with the safe writer and, when it cannot, leaves
 // nothing behind and gives the reason.
 
+// The part of count bytes from start on that lies in a file of fileSize
+// bytes: from .. to - 1, none when to <= from; a range past the largest
+// position is held there, never wrapped.
+struct ByteRangePart {
+    int64_t from, to;
+};
+ByteRangePart ByteRangeInFile(int64_t start, int64_t count, int64_t fileSize);
+// The position of the last of count (at least 1) bytes from start, held at
+// the largest position: what "nothing to save" names as the range's end.
+int64_t LastOfRange(int64_t start, int64_t count);
+
 // The file's part of count bytes from start on (cut to the file's size),
 // complemented where asked, as "Save binary.." writes it; *written tells how
 // many bytes the new file holds.

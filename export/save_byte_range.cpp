@@ -33,18 +33,6 @@ void Complement(uint8_t* bytes, size_t n) {
     for (; i < n; ++i) bytes[i] = static_cast<uint8_t>(255 - bytes[i]);
 }
 
-// The file's bytes among count bytes from start on: from .. to - 1, none
-// when to <= from. The range is cut to the file rather than read past
-// either end of it.
-struct LoadedPart {
-    int64_t from, to;
-};
-
-LoadedPart PartInData(int64_t start, int64_t count, int64_t fileSize) {
-    const int64_t end = start > 0 && count > INT64_MAX - start ? INT64_MAX : start + count;
-    return {std::max<int64_t>(start, 0), std::min<int64_t>(end, fileSize)};
-}
-
 // Copies the file's bytes from .. to - 1 into the writer, a chunk at a time,
 // complemented where asked; stops at the first failed write (the writer
 // keeps it for the commit to report) or where the file ends now, which may
@@ -65,11 +53,20 @@ int64_t CopyRange(const FileData& file, SafeWriter* writer, int64_t from, int64_
     return done;
 }
 
+// start + n, held at the largest position.
+int64_t HeldSum(int64_t start, int64_t n) { return start > 0 && n > INT64_MAX - start ? INT64_MAX : start + n; }
+
 }  // namespace
+
+ByteRangePart ByteRangeInFile(int64_t start, int64_t count, int64_t fileSize) {
+    return {std::max<int64_t>(start, 0), std::min<int64_t>(HeldSum(start, count), fileSize)};
+}
+
+int64_t LastOfRange(int64_t start, int64_t count) { return HeldSum(start, count - 1); }
 
 bool WriteByteRange(const FileData& file, int64_t fileSize, const std::string& path, int64_t start, int64_t count,
                     bool invert, Placement placement, std::string* reason, int64_t* written) {
-    const auto [from, to] = PartInData(start, count, fileSize);
+    const auto [from, to] = ByteRangeInFile(start, count, fileSize);
     *written = 0;
     SafeWriter* writer = BeginSafeWrite(path, reason, placement);
     if (!writer) return false;
@@ -95,11 +92,10 @@ void SaveByteRange() {
     // the view shows that first, and the range is cut to what it holds.
     if (FollowFileSize()) Redraw();
     const int64_t start = Displacement();
-    const LoadedPart part = PartInData(start, count, viewerState.fileSize);
+    const ByteRangePart part = ByteRangeInFile(start, count, viewerState.fileSize);
     if (part.to <= part.from) {
-        const int64_t last = start > 0 && count - 1 > INT64_MAX - start ? INT64_MAX : start + (count - 1);
         TkMessageBox("save binary", "Nothing to save: bytes " + std::to_string(start) + " to " +
-                                        std::to_string(last) + " lie outside the loaded " +
+                                        std::to_string(LastOfRange(start, count)) + " lie outside the loaded " +
                                         std::to_string(viewerState.fileSize) + " bytes.");
         return;
     }
