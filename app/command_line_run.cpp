@@ -18,6 +18,7 @@
 #include "viewer/file_data.h"
 #include "viewer/file_scan.h"
 #include "viewer/painter.h"
+#include "viewer/redraw.h"
 #include "viewer/view_limits.h"
 
 #ifndef VEXELOR_VERSION
@@ -90,16 +91,6 @@ PaintView CommandView(const CommandLine& c, int64_t fileSize, const ProgramDescr
     return v;
 }
 
-// The selection box as the repaint draws it for a drag from (x0, y0) to (x1, y1).
-SnappedSelection Snap(const int32_t (&corners)[4], int32_t zoom) {
-    SnappedSelection s;
-    s.selX = zoom * (corners[0] / zoom);
-    s.selY = zoom * (corners[1] / zoom);
-    s.selW = ((corners[2] - corners[0]) / zoom) * zoom;
-    s.selH = ((corners[3] - corners[1]) / zoom) * zoom;
-    return s;
-}
-
 // A picture of the view, painted off the screen; nullptr when there is no room.
 std::unique_ptr<CanvasImage> Paint(const PaintView& view, const OpenFile& file) {
     std::unique_ptr<CanvasImage> picture(new (std::nothrow) CanvasImage);
@@ -128,7 +119,7 @@ int Render(const CommandLine& c, const OpenFile& file) {
 // --select: "Save selected" for the drag, sampled with the grid off.
 int Select(const CommandLine& c, const OpenFile& file) {
     PaintView view = CommandView(c, file.size, fullViewer);
-    view.selection = Snap(c.select, c.zoom);
+    view.selection = SnapDrag(c.select[0], c.select[1], c.select[2], c.select[3], c.zoom);
     view.grid = false;
     const auto picture = Paint(view, file);
     if (!picture) return kExitFileError;

@@ -49,14 +49,18 @@ void WriteViewTexts(const PaintView& v) {
 
 }  // namespace
 
+SnappedSelection SnapDrag(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t zoom) {
+    SnappedSelection r;
+    r.selX = zoom * (x0 / zoom);
+    r.selY = zoom * (y0 / zoom);
+    r.selW = ((x1 - x0) / zoom) * zoom;
+    r.selH = ((y1 - y0) / zoom) * zoom;
+    return r;
+}
+
 SnappedSelection SnapSelection(int32_t zoom) {
     const ViewerState& s = viewerState;
-    SnappedSelection r;
-    r.selX = zoom * (s.selStartX / zoom);
-    r.selY = zoom * (s.selStartY / zoom);
-    r.selW = ((s.selEndX - s.selStartX) / zoom) * zoom;
-    r.selH = ((s.selEndY - s.selStartY) / zoom) * zoom;
-    return r;
+    return SnapDrag(s.selStartX, s.selStartY, s.selEndX, s.selEndY, zoom);
 }
 
 int64_t Displacement() { return TkScrollPosition(Ctl(RowScroll)) * BytesPerRow() + TkSpinValue(Ctl(OffsetSpin)); }

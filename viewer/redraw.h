@@ -8,11 +8,13 @@
 // displacement field and the window title.
 void Redraw();
 
-// The selection snapped to the zoom raster, as the repaint draws it.
+// The selection snapped to the zoom raster, as the repaint draws it: the
+// viewer's own, or that of a drag from (x0, y0) to (x1, y1).
 struct SnappedSelection {
     int32_t selX, selY, selW, selH;
 };
 SnappedSelection SnapSelection(int32_t zoom);
+SnappedSelection SnapDrag(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t zoom);
 
 // Byte position of the first byte shown: row position x width + offset.
 int64_t Displacement();
