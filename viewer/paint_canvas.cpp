@@ -4,13 +4,13 @@
 
 #include "viewer/painter.h"
 
-void PaintCanvas(CanvasImage& img, PaintView view, const FileData* file, int64_t fileSize, ByteWindow& window,
-                 FastPainter& painter) {
+PaintedSpan PaintCanvas(CanvasImage& img, PaintView view, const FileData* file, int64_t fileSize, ByteWindow& window,
+                        FastPainter& painter) {
     view.data = nullptr;
     view.dataFrom = 0;
     view.size = 0;
+    const PaintedSpan span = PaintedPositions(view);
     if (file) {
-        const PaintedSpan span = PaintedPositions(view);
         window.Fill(*file, span.first, span.last, fileSize);
         static const uint8_t kNoByte = 0;  // a file is loaded even where no byte of it is shown
         view.data = window.bytes.empty() ? &kNoByte : window.bytes.data();
@@ -20,6 +20,7 @@ void PaintCanvas(CanvasImage& img, PaintView view, const FileData* file, int64_t
         view.size = readTo < std::min(span.last, fileSize) ? readTo : fileSize;
     }
     painter.Paint(img, view);
+    return span;
 }
 
 void PaintCanvas(CanvasImage& img, const PaintView& view, const FileData* file, int64_t fileSize) {

@@ -80,9 +80,10 @@ private:
 // the repaint, the exports and the command line all paint through here.
 // file may be nullptr (nothing loaded); fileSize is the size the view takes
 // the file to have, and where the file has since been shortened the picture
-// ends where the read ended.
-void PaintCanvas(CanvasImage& img, PaintView view, const FileData* file, int64_t fileSize, ByteWindow& window,
-                 FastPainter& painter);
+// ends where the read ended. Returns the positions the picture may show
+// (PaintedPositions), for the map to mark.
+PaintedSpan PaintCanvas(CanvasImage& img, PaintView view, const FileData* file, int64_t fileSize, ByteWindow& window,
+                        FastPainter& painter);
 
 // The same for a single picture, with a window and painter of its own.
 void PaintCanvas(CanvasImage& img, const PaintView& view, const FileData* file, int64_t fileSize);

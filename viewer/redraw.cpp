@@ -97,9 +97,9 @@ void Redraw() {
     FollowFileSize();
     const PaintView view = ReadPaintView();
     CanvasImage& img = TkBeginDrawing();
-    PaintCanvas(img, view, viewerState.fileData, viewerState.fileSize, shownBytes, programPainter);
+    const PaintedSpan shown =
+        PaintCanvas(img, view, viewerState.fileData, viewerState.fileSize, shownBytes, programPainter);
     WriteViewTexts(view);
-    const PaintedSpan shown = PaintedPositions(view);
     ShowViewOnMap(shown.first, std::min(shown.last, viewerState.fileSize));
     TkEndDrawing();
 }
