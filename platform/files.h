@@ -160,10 +160,13 @@ void SetBeforePlacingHook(std::function<void(const std::string& target)> hook);
 // closing separator, except for a root ("/", "C:\\").
 std::string DialogStartFolder(const std::string& folder, size_t longest);
 
-// The first argument the program was started with ("" when none), as UTF-8.
-// On Windows it comes from the wide command line, so that any name works.
-std::string FirstCommandLineArgument(int argc, char** argv);
-// Every argument after the program's name, as UTF-8, the same way.
+// Every argument after the program's name, as UTF-8. On Windows they come
+// from the wide command line, so that any name works.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// The first of them ("" when none).
+inline std::string FirstCommandLineArgument(int argc, char** argv) {
+    const std::vector<std::string> all = CommandLineArguments(argc, argv);
+    return all.empty() ? std::string() : all[0];
+}
 // Whether the standard stream (0, 1 or 2) is a terminal.
 bool IsTerminal(int stream);

@@ -649,8 +649,6 @@ void AbortSafeWrite(SafeWriter* w, std::string* reason) {
     Discard(w);
 }
 
-std::string FirstCommandLineArgument(int argc, char** argv) { return argc > 1 ? argv[1] : ""; }
-
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }

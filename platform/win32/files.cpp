@@ -258,17 +258,6 @@ void CloseFile(int handle) {
     if (handle >= 0) _close(handle);
 }
 
-std::string FirstCommandLineArgument(int, char**) {
-    // The narrow arguments went through the code page; the wide command line
-    // holds the name as typed.
-    int count = 0;
-    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!args) return std::string();
-    std::string first = count > 1 ? Utf8(args[1], std::wcslen(args[1])) : std::string();
-    LocalFree(args);
-    return first;
-}
-
 std::vector<std::string> CommandLineArguments(int, char**) {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -140,4 +140,6 @@ void AbortSafeWrite(SafeWriter* w, std::string*) { delete w; }
 
 void SetBeforePlacingHook(std::function<void(const std::string&)>) {}
 
-std::string FirstCommandLineArgument(int argc, char** argv) { return argc > 1 ? argv[1] : ""; }
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
