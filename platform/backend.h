@@ -24,6 +24,16 @@ struct ControlModel {
     void (*bound)() = nullptr;
 };
 
+// One rectangle of a strip's picture, in the strip's own pixels.
+struct StripFill {
+    int x, y, w, h;
+    uint32_t rgb;  // 0xRRGGBB
+};
+// A strip's picture, w x h pixels at display scale k, as rectangles for a
+// back end to fill in order: black behind, a block k high per row in its
+// colour, then a frame k wide round the marked rows.
+std::vector<StripFill> StripPicture(const ControlModel& m, int w, int h, int k);
+
 class Backend {
 public:
     virtual ~Backend() = default;

@@ -587,6 +587,20 @@ void TkWakeFromWorker() {
     if (backend) backend->wakeFromWorker();
 }
 
+std::vector<StripFill> StripPicture(const ControlModel& m, int w, int h, int k) {
+    constexpr uint32_t kMarkColour = 0xff3030;  // the frame round the marked rows
+    std::vector<StripFill> fills = {{0, 0, w, h, 0}};
+    for (size_t r = 0; r < m.colours.size(); ++r) fills.push_back({0, static_cast<int>(r) * k, w, k, m.colours[r]});
+    if (m.markTo >= m.markFrom) {
+        const int top = m.markFrom * k, bottom = (m.markTo + 1) * k;
+        fills.push_back({0, top, w, k, kMarkColour});
+        fills.push_back({0, bottom - k, w, k, kMarkColour});
+        fills.push_back({0, top, k, bottom - top, kMarkColour});
+        fills.push_back({w - k, top, k, bottom - top, kMarkColour});
+    }
+    return fills;
+}
+
 void TkSetStripColours(int id, const std::vector<uint32_t>& colours) {
     ControlModel& m = Model(id);
     if (!m.exists || m.colours == colours) return;

@@ -78,8 +78,7 @@ public:
 private:
     int id_;
     int scale_;
-    std::vector<uint32_t> colours_;
-    int markFrom_ = 0, markTo_ = -1;
+    ControlModel model_;  // as last shown
 };
 
 struct Control {

@@ -11,9 +11,6 @@ namespace fltk_backend {
 
 namespace {
 
-// The frame round the marked rows.
-constexpr uint32_t kMarkColour = 0xff3030;
-
 Fl_Color ColourOf(uint32_t rgb) {
     return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
 }
@@ -21,24 +18,13 @@ Fl_Color ColourOf(uint32_t rgb) {
 }  // namespace
 
 void StripWidget::Show(const ControlModel& m) {
-    colours_ = m.colours;
-    markFrom_ = m.markFrom;
-    markTo_ = m.markTo;
+    model_ = m;
     redraw();
 }
 
 void StripWidget::draw() {
-    fl_rectf(x(), y(), w(), h(), FL_BLACK);
-    for (size_t r = 0; r < colours_.size(); ++r)
-        fl_rectf(x(), y() + static_cast<int>(r) * scale_, w(), scale_, ColourOf(colours_[r]));
-    if (markTo_ < markFrom_) return;
-    fl_color(ColourOf(kMarkColour));
-    const int top = y() + markFrom_ * scale_;
-    const int bottom = y() + (markTo_ + 1) * scale_;
-    fl_rectf(x(), top, w(), scale_);
-    fl_rectf(x(), bottom - scale_, w(), scale_);
-    fl_rectf(x(), top, scale_, bottom - top);
-    fl_rectf(x() + w() - scale_, top, scale_, bottom - top);
+    for (const StripFill& f : StripPicture(model_, w(), h(), scale_))
+        fl_rectf(x() + f.x, y() + f.y, f.w, f.h, ColourOf(f.rgb));
 }
 
 int StripWidget::handle(int event) {

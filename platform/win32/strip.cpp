@@ -11,9 +11,6 @@ namespace win32_backend {
 
 namespace {
 
-// The frame round the marked rows.
-constexpr uint32_t kMarkColour = 0xff3030;
-
 COLORREF ColourOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
 // Fills a rectangle of the strip's client area in a colour.
@@ -31,17 +28,8 @@ void PaintStrip(HWND w) {
     HDC dc = BeginPaint(w, &ps);
     RECT client;
     GetClientRect(w, &client);
-    const int k = backend->scale, width = client.right;
-    const ControlModel& m = TkModel(StripId(w));
-    Fill(dc, 0, 0, width, client.bottom, 0);
-    for (size_t r = 0; r < m.colours.size(); ++r) Fill(dc, 0, static_cast<int>(r) * k, width, k, m.colours[r]);
-    if (m.markTo >= m.markFrom) {
-        const int top = m.markFrom * k, bottom = (m.markTo + 1) * k;
-        Fill(dc, 0, top, width, k, kMarkColour);
-        Fill(dc, 0, bottom - k, width, k, kMarkColour);
-        Fill(dc, 0, top, k, bottom - top, kMarkColour);
-        Fill(dc, width - k, top, k, bottom - top, kMarkColour);
-    }
+    for (const StripFill& f : StripPicture(TkModel(StripId(w)), client.right, client.bottom, backend->scale))
+        Fill(dc, f.x, f.y, f.w, f.h, f.rgb);
     EndPaint(w, &ps);
 }
 
