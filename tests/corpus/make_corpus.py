@@ -15,10 +15,10 @@ file, where its bitmaps lie, worked out from the file's own format:
   table; FNT stores a glyph as columns of one byte each, a glyph's height of
   bytes per column, so its picture shows at width 1, which is the true width
   (wider glyphs show as their 8-pixel columns one below the other);
-- VGA BIOS images, and an emulator's executable that carries the same fonts:
-  the 8x16, 8x14 and 8x8 fonts are tables of 256 glyphs of 16, 14 and 8
-  bytes; each is found by its second glyph, the face of the standard VGA
-  font, and is true at width 1;
+- VGA BIOS images, a PC BIOS, and emulators, a boot loader and a memory
+  tester that carry the same fonts: the 8x16, 8x14 and 8x8 fonts are tables
+  of 256 glyphs (a PC BIOS: 128) of 16, 14 and 8 bytes; each is found by its
+  second glyph, the face of the standard VGA font, and is true at width 1;
 - X bitmap fonts (PCF): the glyphs' table in the bitmaps section; its rows
   are padded to the format's 1, 2, 4 or 8 bytes, which is the true width
   (for glyphs no wider than that);
@@ -39,7 +39,8 @@ import struct
 import subprocess
 import sys
 
-PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base"]
+PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
+            "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -63,6 +64,14 @@ DESIGN_VGABIOS = ["vgabios-stdvga.bin"]
 HELD_OUT_VGABIOS = ["vgabios-cirrus.bin", "vgabios-vmware.bin"]
 # An emulator that carries the VGA fonts among its own code, found as in a BIOS.
 HELD_OUT_EXECUTABLES = ["dosbox"]
+# Firmware and executables carrying the VGA fonts, held out and listed before
+# any was scored: (path under the packages, glyphs in each table). A PC BIOS
+# holds the 8x8 glyphs of the first 128 characters only.
+HELD_OUT_CARRIERS = [
+    ("vgabios/vgabios.bin", 256), ("boot/memtest86+x64.bin", 256), ("usr/bin/bochs-bin", 256),
+    ("bochs/BIOS-bochs-latest", 128), ("qemu-x86_64/u-boot.bin", 256),
+    ("usr/bin/qemu-system-x86_64-microvm", 256), ("plugins/libbx_rfb_gui.so.0.0.0", 256),
+]
 # Bitmap fonts of the X server (PCF), rows padded to 32 bits: held out, but
 # looked at once while the test for tables of numbers was mended for them.
 HELD_OUT_PCF = ["5x7.pcf.gz", "6x13.pcf.gz", "8x13.pcf.gz", "10x20.pcf.gz", "12x24.pcf.gz", "cursor.pcf.gz"]
@@ -122,10 +131,12 @@ def unpack(debs, root):
 
 
 def find(root, name):
-    """The path of the first file called name under root."""
-    for folder, _, files in os.walk(root):
-        if name in files:
-            return os.path.join(folder, name)
+    """The path of the first file called name under root; a name with folders
+    in it must end the path."""
+    folders, base = os.path.split(name)
+    for folder, _, files in sorted(os.walk(root)):
+        if base in files and (folder + "/").endswith("/" + folders + "/" if folders else "/"):
+            return os.path.join(folder, base)
     fail("no %s in the packages" % name)
 
 
@@ -175,7 +186,7 @@ def fon_regions(data):
     return sorted(regions)
 
 
-def vgabios_regions(data):
+def vgabios_regions(data, glyphs=256):
     """The 8x16, 8x14 and 8x8 fonts of a VGA BIOS, found by their second glyph."""
     faces = [(16, "00007e81a58181bd9981817e00000000"), (14, "00007e81a58181bd99817e000000"),
              (8, "7e81a581bd99817e")]
@@ -183,7 +194,7 @@ def vgabios_regions(data):
     for height, face in faces:
         at = data.find(bytes.fromhex(face))
         if at >= height:
-            regions.append((at - height, 256 * height, 1))
+            regions.append((at - height, glyphs * height, 1))
     return sorted(regions)
 
 
@@ -235,6 +246,10 @@ def main():
         for name in names:
             data = open(find(root, name), "rb").read()
             add(held, name, data, vgabios_regions(data))
+
+    for path, glyphs in HELD_OUT_CARRIERS:
+        data = open(find(root, path), "rb").read()
+        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
 
     for name in HELD_OUT_PCF:
         data = gzip.open(find(root, name)).read()
