@@ -2,7 +2,13 @@
 #include "viewer/bitmap_regions.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -173,20 +179,41 @@ constexpr double kLowByteSet = 0.5;
 constexpr double kMostNumberAgreement = 0.1;
 // A byte column carries bits where it is not 0 in this share of the rows.
 constexpr double kCarriesBits = 0.25;
+// Fewer rows than this that are not all 0 tell nothing.
+constexpr size_t kLeastNumberRows = 16;
+
+// The bytes looked at for a sequence of 16-bit numbers that change little
+// from each to the next, the most a small step moves, the share of steps
+// that must be small, and the fewest steps that tell.
+constexpr size_t kMostSequenceBytes = 4096;
+constexpr int kSmallStep = 16;
+constexpr double kSmallStepShare = 0.75;
+constexpr size_t kLeastSteps = 32;
+
+// The bytes looked at for records of one layout, the longest record looked
+// for, how near the best a shorter length may agree and still be taken, the
+// fewest records that tell, and how many fixed fields make a table.
+constexpr size_t kMostRecordBytes = 1024;
+constexpr size_t kLongestRecord = 64;
+constexpr double kRecordNear = 0.02;
+constexpr size_t kLeastRecords = 8;
+constexpr int kLeastFixedFields = 3;
+// A field is fixed when one value fills it in this share of the records.
+constexpr double kFixedShare = 0.9;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
-// 8-byte rows from `offset`, than bits of those densities would by chance:
-// the bytes of a glyph's rows agree through its strokes, the bytes of a
-// number not.
-double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t rows, size_t c) {
+// given 8-byte rows from `offset`, than bits of those densities would by
+// chance: the bytes of a glyph's rows at width 1 agree through its strokes,
+// the bytes of a number not.
+double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, const std::vector<size_t>& rows, size_t c) {
     size_t same = 0, setHere = 0, setNext = 0;
-    for (size_t r = 0; r < rows; ++r) {
+    for (size_t r : rows) {
         const uint8_t here = bytes[offset + r * 8 + c], next = bytes[offset + r * 8 + c + 1];
         same += static_cast<size_t>(8 - __builtin_popcount(here ^ next));
         setHere += static_cast<size_t>(__builtin_popcount(here));
         setNext += static_cast<size_t>(__builtin_popcount(next));
     }
-    const double bits = 8.0 * static_cast<double>(rows);
+    const double bits = 8.0 * static_cast<double>(rows.size());
     const double p = static_cast<double>(setHere) / bits, q = static_cast<double>(setNext) / bits;
     return static_cast<double>(same) / bits - (p * q + (1.0 - p) * (1.0 - q));
 }
@@ -195,18 +222,25 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 // numbers of less than 40 bits: columns 5, 6 and 7 are 0 in nearly every row,
 // one of the low five is not 0 in most (page-aligned offsets have a low byte
 // of 0), and neighbouring bytes that carry bits do not agree the way a
-// picture's rows do.
-bool IsNumberTable(const std::vector<uint8_t>& bytes) {
-    const size_t rows = bytes.size() / 8;
-    if (rows < 16) return false;
-    // The zero bytes at each of the 8 places, once: the columns of every
-    // alignment are these, rotated (to a row more or less at the ends).
-    size_t zeroAt[8] = {};
-    for (size_t i = 0; i < rows * 8; ++i) zeroAt[i % 8] += bytes[i] == 0;
-    const auto share = [rows](size_t count) { return static_cast<double>(count) / static_cast<double>(rows); };
+// picture's rows do at width 1. Where the region is 1 byte wide, rows that
+// are all 0 are left out of the count (tables of structures hold numbers
+// between empty fields); a wider picture may have blank rows and columns of
+// 0 on its right, so there every row counts.
+bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
+    std::vector<size_t> rows;
     for (size_t offset = 0; offset < 8; ++offset) {
-        size_t zero[8];
-        for (size_t c = 0; c < 8; ++c) zero[c] = zeroAt[(offset + c) % 8];
+        rows.clear();
+        size_t zero[8] = {};
+        for (size_t r = 0; offset + r * 8 + 8 <= bytes.size(); ++r) {
+            const uint8_t* row = bytes.data() + offset + r * 8;
+            size_t zeros = 0;
+            for (size_t c = 0; c < 8; ++c) zeros += row[c] == 0;
+            if (zeros == 8 && width == 1) continue;
+            rows.push_back(r);
+            for (size_t c = 0; c < 8; ++c) zero[c] += row[c] == 0;
+        }
+        if (rows.size() < kLeastNumberRows) continue;
+        const auto share = [&rows](size_t count) { return static_cast<double>(count) / static_cast<double>(rows.size()); };
         const size_t leastZero = *std::min_element(zero, zero + 5);
         if (share(zero[5]) < kHighBytesZero || share(zero[6]) < kHighBytesZero ||
             share(zero[7]) < kHighBytesZero || 1.0 - share(leastZero) < kLowByteSet)
@@ -217,12 +251,85 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes) {
         int pairs = 0;
         for (size_t c = 0; c < 4; ++c) {
             if (share(zero[c]) > 1.0 - kCarriesBits || share(zero[c + 1]) > 1.0 - kCarriesBits) continue;
-            agreement += ColumnAgreement(bytes, offset, (bytes.size() - offset) / 8, c);
+            agreement += ColumnAgreement(bytes, offset, rows, c);
             ++pairs;
         }
         if (pairs > 0 && agreement / pairs < kMostNumberAgreement) return true;
     }
     return false;
+}
+
+// Whether the bytes are a sequence of 16-bit numbers (either byte order, from
+// either byte) that mostly move by a little from each to the next, as tables
+// of a curve or of positions do. A picture's rows read that way jump; only
+// steps between numbers of 256 or more count, so that rows padded with bytes
+// of 0 are no such sequence.
+bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
+    const size_t count = std::min(bytes.size(), kMostSequenceBytes);
+    for (size_t offset = 0; offset < 2; ++offset) {
+        for (const bool bigEndian : {false, true}) {
+            size_t steps = 0, small = 0;
+            int previous = -1;
+            for (size_t i = offset; i + 2 <= count; i += 2) {
+                const int value = bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i] | bytes[i + 1] << 8;
+                if (previous >= 256 && value >= 256 && value != previous) {
+                    ++steps;
+                    small += std::abs(value - previous) <= kSmallStep;
+                }
+                previous = value;
+            }
+            if (steps >= kLeastSteps && static_cast<double>(small) >= kSmallStepShare * static_cast<double>(steps))
+                return true;
+        }
+    }
+    return false;
+}
+
+// How many of the first `count` bytes equal the byte `distance` on.
+size_t CountEqual(const uint8_t* bytes, size_t count, size_t distance) {
+    size_t equal = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time, in 8-bit lanes emptied before they can wrap.
+    while (i + 16 <= count) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= count; ++k, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + distance));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, on));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        equal += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < count; ++i) equal += bytes[i] == bytes[i + distance];
+    return equal;
+}
+
+// Whether the bytes are records of one layout: at the length at which bytes
+// agree most with the byte one length on (the shortest of nearly equal ones),
+// at least three fields hold one value other than 0 and 0xFF in nearly every
+// record, as type codes and flags do. A picture's columns that never change
+// are blank, 0 or (inverted) 0xFF.
+bool IsRecordTable(const std::vector<uint8_t>& bytes) {
+    const size_t count = std::min(bytes.size(), kMostRecordBytes);
+    if (count < 2 * kLongestRecord) return false;
+    const size_t compared = count - kLongestRecord;
+    std::array<size_t, kLongestRecord + 1> equal{};
+    for (size_t length = 2; length <= kLongestRecord; ++length) equal[length] = CountEqual(bytes.data(), compared, length);
+    const size_t most = *std::max_element(equal.begin() + 2, equal.end());
+    size_t length = 2;
+    while (static_cast<double>(equal[length]) < static_cast<double>(most) - kRecordNear * static_cast<double>(compared))
+        ++length;
+    const size_t records = count / length;
+    if (records < kLeastRecords) return false;
+    int fixed = 0;
+    for (size_t c = 0; c < length; ++c) {
+        std::array<uint16_t, 256> values{};
+        for (size_t r = 0; r < records; ++r) ++values[bytes[r * length + c]];
+        const auto common = std::max_element(values.begin() + 1, values.end() - 1);
+        fixed += static_cast<double>(*common) >= kFixedShare * static_cast<double>(records);
+    }
+    return fixed >= kLeastFixedFields;
 }
 
 }  // namespace
@@ -233,7 +340,7 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
     for (const BitmapRegion& region : regions) {
         bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
         bytes.resize(read(region.start, bytes.data(), bytes.size()));
-        if (!IsNumberTable(bytes)) kept.push_back(region);
+        if (!IsNumberTable(bytes, region.width) && !IsSmoothSequence(bytes) && !IsRecordTable(bytes)) kept.push_back(region);
     }
     regions = kept;
 }

@@ -41,12 +41,13 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
 // those after it at the new one. Reads each region of up to 4 MiB whole.
 void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
-// Drops the regions that are tables of 64-bit numbers (pointers, sizes,
-// offsets, as executables hold by the thousand): read as rows of 8 bytes,
-// their three high bytes are 0 in nearly every row while a low byte mostly
-// is not, and their bits do not agree from byte to byte as a picture's do.
-// At width 1 such a table looks like glyphs with blank rows. Reads at most
-// 64 KiB of each region.
+// Drops the regions that are tables of numbers, which at width 1 look like
+// glyphs with blank rows: 64-bit numbers (pointers, sizes, offsets, as
+// executables hold by the thousand) whose three high bytes are 0 in nearly
+// every row while a low byte mostly is not and whose bits do not agree from
+// byte to byte as a picture's do; 16-bit numbers that move by a little from
+// each to the next; and records of one length with fields that hold one value
+// throughout. Reads at most 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines

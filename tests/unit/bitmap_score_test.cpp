@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -219,7 +220,7 @@ TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
 // Tables of 64-bit numbers (pointers and offsets under 2^40) score as glyphs
 // with blank rows at width 1; they are dropped wherever they start, and
 // pictures are kept, also those with blank rows and wide blank margins.
-TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
+TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     std::mt19937 gen(40);
     std::vector<uint8_t> numbers;
     for (int k = 0; k < 512; ++k) {
@@ -231,6 +232,37 @@ TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
         const uint64_t value = uint64_t{gen() % 0x10000} << 12;
         for (int b = 0; b < 8; ++b) pages.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
+    // Structures of 32 bytes: a pointer, then fields that are empty.
+    std::vector<uint8_t> structures;
+    for (int k = 0; k < 256; ++k) {
+        const uint64_t value = 0x1100000 + (gen() % 0x100000) * 8;
+        for (int b = 0; b < 8; ++b) structures.push_back(static_cast<uint8_t>(value >> (8 * b)));
+        structures.insert(structures.end(), 24, 0);
+    }
+    // A curve of 16-bit numbers, moving a few units from each to the next.
+    std::vector<uint8_t> curve;
+    for (int k = 0; k < 1024; ++k) {
+        const int value = 0x3500 + static_cast<int>(800.0 * std::sin(k / 80.0));
+        curve.push_back(static_cast<uint8_t>(value)), curve.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    // Records of 24 bytes: a type code, flags and a size that never change
+    // (the stubs of a jump table, the entries of a resource list), and two
+    // numbers that do.
+    std::vector<uint8_t> records;
+    for (int k = 0; k < 128; ++k) {
+        const uint32_t a = gen(), b = gen();
+        const uint8_t record[24] = {0x2a, 0x11, 0x5c, 0, static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8),
+                                    static_cast<uint8_t>(a >> 16), 0x01, static_cast<uint8_t>(b),
+                                    static_cast<uint8_t>(b >> 8), 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,
+                                    static_cast<uint8_t>(k), 0, 0, 0};
+        records.insert(records.end(), record, record + 24);
+    }
+    // A font drawn white on black: its blank rows are 0xFF throughout.
+    std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
+    for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
+    // Glyphs 4 pixels wide in the low bits, their rows padded to 4 bytes.
+    std::vector<uint8_t> narrow;
+    for (uint8_t row : MakeFont(1, 256, 8, 8)) narrow.insert(narrow.end(), {static_cast<uint8_t>(row >> 4), 0, 0, 0});
     // A picture 8 bytes wide whose right half is blank throughout.
     std::vector<uint8_t> halfBlank = MakeFont(4, 128, 9, 12);
     std::vector<uint8_t> wide;
@@ -247,22 +279,28 @@ TEST(BitmapRegions, TablesOfSixtyFourBitNumbersAreDropped) {
         const char* what;
         std::vector<uint8_t> bytes;
         size_t from;  // where the region starts in them
+        int width;    // the width the score gave it
         bool dropped;
     };
     const std::vector<Case> cases = {
-        {"a table of pointers", numbers, 0, true},
-        {"the same table from its fourth byte", numbers, 3, true},
-        {"a table of page offsets", pages, 0, true},
-        {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, false},
-        {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, false},
-        {"a font of 16 rows", MakeFont(1, 256, 4, 16), 0, false},
-        {"a picture 8 bytes wide, its right half blank", wide, 0, false},
-        {"8-pixel glyphs in rows padded to 4 bytes", padded, 0, false},
+        {"a table of pointers", numbers, 0, 1, true},
+        {"the same table from its fourth byte", numbers, 3, 1, true},
+        {"a table of page offsets", pages, 0, 1, true},
+        {"structures of a pointer and empty fields", structures, 0, 1, true},
+        {"a curve of 16-bit numbers", curve, 0, 2, true},
+        {"records with fixed fields", records, 0, 1, true},
+        {"an inverted font", inverted, 0, 1, false},
+        {"4-pixel glyphs in the low bits of rows padded to 4 bytes", narrow, 0, 4, false},
+        {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, 1, false},
+        {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, 1, false},
+        {"a font of 16 rows", MakeFont(1, 256, 4, 16), 0, 1, false},
+        {"a picture 8 bytes wide, its right half blank", wide, 0, 8, false},
+        {"8-pixel glyphs in rows padded to 4 bytes", padded, 0, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<BitmapRegion> regions = {{static_cast<int64_t>(c.from),
-                                              static_cast<int64_t>(c.bytes.size() - c.from), 1, 0.3f}};
+                                              static_cast<int64_t>(c.bytes.size() - c.from), c.width, 0.3f}};
         DropNumberTables(regions, [&](int64_t position, uint8_t* into, size_t count) {
             const size_t n = std::min(count, c.bytes.size() - static_cast<size_t>(position));
             std::memcpy(into, c.bytes.data() + position, n);
