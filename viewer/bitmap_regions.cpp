@@ -24,18 +24,29 @@ constexpr int64_t kMostSplit = int64_t{4} << 20;
 constexpr size_t kHeightWindow = 1024;
 constexpr size_t kHeightStep = 512;
 constexpr size_t kSplitSide = 512;
+// Windows in a row that show a height exactly before a height dividing it
+// counts as a change.
+constexpr int kSteadyWindows = 4;
 
 // Where between `near - kHeightStep` and `near + kHeightWindow` the rows agree
 // best at `before` rows above and at `after` rows below: the split point.
+// Where the new height divides the old, glyphs of the new height agree at the
+// old one too: there each side counts how much better its own height agrees
+// than the other side's.
 size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int before, int after) {
     const size_t w = static_cast<size_t>(width);
+    const size_t up = static_cast<size_t>(before) * w, down = static_cast<size_t>(after) * w;
+    const bool divides = before % after == 0;
+    const auto agree = [&](size_t from, size_t to, size_t distance) {
+        return ShareEqual(bytes.data(), from, to, distance);
+    };
     const size_t low = near >= kHeightStep + kSplitSide ? near - kHeightStep : kSplitSide;
     size_t best = near;
-    double most = -1.0;
+    double most = -3.0;
     for (size_t x = low; x <= near + kHeightWindow; x += 16) {
-        if (x + kSplitSide + static_cast<size_t>(after) * w > bytes.size()) break;
-        const double fit = ShareEqual(bytes.data(), x - kSplitSide, x, static_cast<size_t>(before) * w) +
-                           ShareEqual(bytes.data(), x, x + kSplitSide, static_cast<size_t>(after) * w);
+        if (x + kSplitSide + std::max(up, down) > bytes.size()) break;
+        double fit = agree(x - kSplitSide, x, up) + agree(x, x + kSplitSide, down);
+        if (divides) fit -= agree(x - kSplitSide, x, down) + agree(x, x + kSplitSide, up);
         if (fit > most) most = fit, best = x;
     }
     return best;
@@ -49,18 +60,25 @@ bool SameGlyphs(int a, int b) {
 
 // The places in a region's bytes where the glyph height changes for good: two
 // windows in a row agree on a height that the one before them does not share.
+// A height that divides the one before is a change too where that one showed
+// steadily, window after window: glyphs of the shorter height would have
+// shown it now and then (records of 32 bytes before a font of 16 rows, a font
+// of 16 rows before one of 8).
 std::vector<size_t> HeightChanges(const std::vector<uint8_t>& bytes, int width) {
     std::vector<int> heights;
     for (size_t at = 0; at + kHeightWindow <= bytes.size(); at += kHeightStep)
         heights.push_back(GlyphRows(bytes.data() + at, kHeightWindow, width));
     std::vector<size_t> splits;
-    int current = 0;
+    int current = 0, steady = 0;
     for (size_t k = 0; k + 1 < heights.size(); ++k) {
+        steady = heights[k] == current ? steady + 1 : steady;
         const int here = std::min(heights[k], heights[k + 1]);
         if (here == 0 || !SameGlyphs(heights[k], heights[k + 1])) continue;
-        if (current != 0 && !SameGlyphs(here, current))
+        const bool shorter = here < current && heights[k] == here && heights[k + 1] == here &&
+                             steady >= kSteadyWindows;
+        if (current != 0 && (!SameGlyphs(here, current) || shorter))
             splits.push_back(SplitPoint(bytes, k * kHeightStep, width, current, here));
-        if (current == 0 || !SameGlyphs(here, current)) current = here;
+        if (current == 0 || !SameGlyphs(here, current) || shorter) current = here, steady = 0;
     }
     return splits;
 }
@@ -332,6 +350,11 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     return fixed >= kLeastFixedFields;
 }
 
+// Whether the bytes are a table of numbers of any of the kinds above.
+bool IsTable(const std::vector<uint8_t>& bytes, int width) {
+    return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes);
+}
+
 }  // namespace
 
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
@@ -340,7 +363,7 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
     for (const BitmapRegion& region : regions) {
         bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
         bytes.resize(read(region.start, bytes.data(), bytes.size()));
-        if (!IsNumberTable(bytes, region.width) && !IsSmoothSequence(bytes) && !IsRecordTable(bytes)) kept.push_back(region);
+        if (!IsTable(bytes, region.width)) kept.push_back(region);
     }
     regions = kept;
 }

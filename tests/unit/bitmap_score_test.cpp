@@ -199,22 +199,26 @@ TEST(BitmapRegions, AFontAmongRandomBytesIsFoundNearItsFirstRow) {
 }
 
 TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
-    // Two fonts of 14 and of 8 rows, one right after the other, as one region.
-    std::vector<uint8_t> file = MakeFont(1, 300, 5, 14);
-    const size_t second = file.size();
-    const std::vector<uint8_t> small = MakeFont(1, 400, 6, 8);
-    file.insert(file.end(), small.begin(), small.end());
-    std::vector<BitmapRegion> regions = {{0, static_cast<int64_t>(file.size()), 1, 0.5f}};
-    SplitAtGlyphHeights(regions, [&](int64_t position, uint8_t* into, size_t count) {
-        const size_t n = std::min(count, file.size() - static_cast<size_t>(position));
-        std::memcpy(into, file.data() + position, n);
-        return n;
-    });
-    ASSERT_EQ(regions.size(), 2u);
-    EXPECT_EQ(regions[0].start, 0);
-    EXPECT_NEAR(static_cast<double>(regions[1].start), static_cast<double>(second), 64.0);
-    EXPECT_EQ(regions[1].start + regions[1].length, static_cast<int64_t>(file.size()));
-    EXPECT_EQ(regions[1].width, 1);
+    // Two fonts, one right after the other, as one region: heights that share
+    // nothing, and a height followed by one that divides it.
+    for (const auto& [tall, shorter] : {std::pair{14, 8}, std::pair{16, 8}}) {
+        SCOPED_TRACE(testing::Message() << tall << " rows, then " << shorter);
+        std::vector<uint8_t> file = MakeFont(1, 300, 5, tall);
+        const size_t second = file.size();
+        const std::vector<uint8_t> small = MakeFont(1, 400, 6, shorter);
+        file.insert(file.end(), small.begin(), small.end());
+        std::vector<BitmapRegion> regions = {{0, static_cast<int64_t>(file.size()), 1, 0.5f}};
+        SplitAtGlyphHeights(regions, [&](int64_t position, uint8_t* into, size_t count) {
+            const size_t n = std::min(count, file.size() - static_cast<size_t>(position));
+            std::memcpy(into, file.data() + position, n);
+            return n;
+        });
+        ASSERT_EQ(regions.size(), 2u);
+        EXPECT_EQ(regions[0].start, 0);
+        EXPECT_NEAR(static_cast<double>(regions[1].start), static_cast<double>(second), 64.0);
+        EXPECT_EQ(regions[1].start + regions[1].length, static_cast<int64_t>(file.size()));
+        EXPECT_EQ(regions[1].width, 1);
+    }
 }
 
 // Tables of 64-bit numbers (pointers and offsets under 2^40) score as glyphs
