@@ -9,7 +9,8 @@
 // data. That is multiplied by the share of rows equal to the row below (blank
 // rows and straight strokes, which pictures have and code lacks), and raised
 // where rows agree most with the row one glyph, two glyphs and more further
-// on (a font's blank rows and base lines). It is lowered where bytes some other
+// on (a font's blank rows and base lines), and at width 1 where one byte in
+// every 8 is 0 far more often than the rest (an 8-row font's blank row). It is lowered where bytes some other
 // distance apart agree much better (records of that length), where many
 // blocks repeat a table entry, and by byte columns that hold one value other
 // than 0 throughout (the high bytes of numbers). The best width is the one
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,6 +50,10 @@ constexpr double kConstantColumnShare = 0.9;
 constexpr double kLeastGlyphMargin = 0.04;
 // The shortest glyph whose height is looked for.
 constexpr int kShortestGlyph = 6;
+// Blank rows of 8-row glyphs count where one place in 8 is 0 more often than
+// the third by more than this, and add this much of the excess to the score.
+constexpr double kBlankRowFloor = 0.25;
+constexpr double kBlankRowWeight = 0.5;
 // A divisor of the best width is taken when it scores this share of the best.
 constexpr float kDivisorShare = 0.85f;
 
@@ -312,8 +318,50 @@ int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, in
     return constant;
 }
 
+// How much more often one place in every 8 bytes holds 0 than the place
+// third most often 0, over the sampled halves of the kept blocks: the blank
+// bottom row (and at times the top row) of a font of 8 rows at width 1, the
+// commonest small font, where tables of numbers have three places of 0 or
+// more in every 8. The glyph height's peak is weak in such fonts: their
+// glyphs are dense and the same row of two glyphs rarely agrees otherwise.
+double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts) {
+    std::array<uint32_t, 8> zeros{}, seen{};
+    size_t b = 0;
+#if defined(__SSE2__)
+    // Whole sampled halves (two rows of 8) sixteen bytes at a time, in 8-bit
+    // lanes: a slice has fewer than 255 blocks.
+    static_assert(kBlock / 2 == 16, "a sampled half is one register");
+    __m128i lanes = _mm_setzero_si128();
+    uint32_t halves = 0;
+    for (; b < counts.flat.size() && b * kBlock + kBlock / 2 <= count && b < 255; ++b) {
+        if (counts.flat[b]) continue;
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + b * kBlock));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, _mm_setzero_si128()));
+        ++halves;
+    }
+    alignas(16) uint8_t lane[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes);
+    for (size_t k = 0; k < 8; ++k) zeros[k] += lane[k] + lane[k + 8u], seen[k] += 2 * halves;
+#endif
+    for (; b < counts.flat.size(); ++b) {
+        if (counts.flat[b]) continue;
+        const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
+        for (size_t i = from; i < to; ++i) ++seen[i % 8], zeros[i % 8] += bytes[i] == 0;
+    }
+    std::array<double, 8> shares{};
+    for (size_t k = 0; k < 8; ++k) shares[k] = seen[k] ? static_cast<double>(zeros[k]) / seen[k] : 0.0;
+    std::sort(shares.begin(), shares.end(), std::greater<double>());
+    return shares[0] - shares[2];
+}
+
+// What the blank rows of a font of 8 rows add to the score of width 1.
+double BlankRowBonus(double contrast) {
+    return kBlankRowWeight * std::max(0.0, contrast - kBlankRowFloor);
+}
+
 // The score of width w: its kappa times its whole-row agreement, plus how
-// sharply a glyph height shows; 0 when rows agree too little for either.
+// sharply a glyph height shows (at width 1 also the blank rows of 8-row
+// glyphs); 0 when rows agree too little for any of it.
 // Lowered where bytes some other distance apart agree much better (records of
 // that length) and by repeated table entries. The costly parts are measured
 // only where the score can still reach the threshold; below it the score is 0.
@@ -326,8 +374,9 @@ WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, 
     // out of the counts, but many of them speak against a picture.
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
-    if ((kappa + margin) * factor < kBitmapThreshold) return WidthScore{w, 0.0f, rows};
-    const double value = (kappa * RowAgreement(bytes, count, counts, w) + margin) * factor;
+    const double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
+    if ((kappa + margin + blank) * factor < kBitmapThreshold) return WidthScore{w, 0.0f, rows};
+    const double value = (kappa * RowAgreement(bytes, count, counts, w) + margin + blank) * factor;
     return WidthScore{w, static_cast<float>(std::min(1.0, value)), rows};
 }
 

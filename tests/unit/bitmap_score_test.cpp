@@ -81,6 +81,41 @@ TEST(BitmapScore, GlyphHeightShowsThroughRowsAgreeingAlongStrokes) {
         }
 }
 
+// A font of 8 rows as most are drawn: dense glyphs whose rows are one or two
+// runs of pixels, a stroke two pixels tall seven times in ten, the top row
+// blank in three glyphs of ten and the bottom row blank in all.
+std::vector<uint8_t> DenseEightRowFont(int glyphs, uint32_t seed) {
+    std::vector<uint8_t> strokes;
+    for (int v = 1; v < 256; ++v)
+        if (__builtin_popcount(static_cast<unsigned>(v ^ (v >> 1)) & 0x7F) + (v >> 7) <= 4) strokes.push_back(static_cast<uint8_t>(v));
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes;
+    for (int g = 0; g < glyphs; ++g) {
+        uint8_t row = 0;
+        for (int r = 0; r < 7; ++r) {
+            if (r == 0 && random() % 10 < 3)
+                row = 0;
+            else if (r == 0 || random() % 10 >= 3)
+                row = strokes[random() % strokes.size()];
+            bytes.push_back(row);
+        }
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+// Dense 8-row glyphs agree little from glyph to glyph but at their blank
+// row; that row alone must carry them over the threshold at width 1.
+TEST(BitmapScore, DenseFontsOfEightRowsScoreAtWidthOne) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<uint8_t> font = DenseEightRowFont(128, seed);
+        const WidthScore best = ScoreBytes(font.data(), font.size());
+        EXPECT_EQ(best.width, 1);
+        EXPECT_GE(best.score, kBitmapThreshold);
+    }
+}
+
 TEST(BitmapScore, RunsRandomCompressedAndCodeScoreLow) {
     struct Case {
         const char* what;
