@@ -15,10 +15,11 @@ file, where its bitmaps lie, worked out from the file's own format:
   table; FNT stores a glyph as columns of one byte each, a glyph's height of
   bytes per column, so its picture shows at width 1, which is the true width
   (wider glyphs show as their 8-pixel columns one below the other);
-- VGA BIOS images, a PC BIOS, and emulators, a boot loader and a memory
-  tester that carry the same fonts: the 8x16, 8x14 and 8x8 fonts are tables
-  of 256 glyphs (a PC BIOS: 128) of 16, 14 and 8 bytes; each is found by its
-  second glyph, the face of the standard VGA font, and is true at width 1;
+- VGA BIOS images, PC BIOSes, and emulators, a boot loader, a memory tester
+  and a library that carry the same fonts: the 8x16, 8x14, 8x9 and 8x8
+  fonts are tables of 256 glyphs (a PC BIOS: 128) of 16, 14, 9 and 8 bytes;
+  each is found by its second glyph, the face of the standard VGA font, with
+  its first glyph and its space blank, and is true at width 1;
 - X bitmap fonts (PCF): the glyphs' table in the bitmaps section; its rows
   are padded to the format's 1, 2, 4 or 8 bytes, which is the true width
   (for glyphs no wider than that);
@@ -40,7 +41,8 @@ import subprocess
 import sys
 
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
-            "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86"]
+            "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
+            "libaa1", "console-cyrillic"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -72,6 +74,12 @@ HELD_OUT_CARRIERS = [
     ("bochs/BIOS-bochs-latest", 128), ("qemu-x86_64/u-boot.bin", 256),
     ("usr/bin/qemu-system-x86_64-microvm", 256), ("plugins/libbx_rfb_gui.so.0.0.0", 256),
 ]
+# A third set, held out and listed before any was scored, after the second
+# set had been looked at: a text-art library carrying four VGA fonts (8x16,
+# 8x14, 8x9 and 8x8), an older PC BIOS, and Cyrillic console fonts.
+HELD_OUT_CARRIERS_3 = [("x86_64-linux-gnu/libaa.so.1.0.4", 256), ("bochs/BIOS-bochs-legacy", 128)]
+HELD_OUT_PSF_3 = ["CAG-8x10.psf", "CAG-8x11.psf", "CAG-8x19.psf", "UniCyr-pln-8x8.psf", "alt-antiq-8x16.psf",
+                  "UniCyrX-ibm-8x14.psf"]
 # Bitmap fonts of the X server (PCF), rows padded to 32 bits: held out, but
 # looked at once while the test for tables of numbers was mended for them.
 HELD_OUT_PCF = ["5x7.pcf.gz", "6x13.pcf.gz", "8x13.pcf.gz", "10x20.pcf.gz", "12x24.pcf.gz", "cursor.pcf.gz"]
@@ -187,14 +195,23 @@ def fon_regions(data):
 
 
 def vgabios_regions(data, glyphs=256):
-    """The 8x16, 8x14 and 8x8 fonts of a VGA BIOS, found by their second glyph."""
+    """The 8x16, 8x14, 8x9 and 8x8 fonts of the VGA carried in a file: each is
+    found by its second glyph, the face of the standard VGA font, where its
+    first glyph and its space (glyph 32) are blank; a face inside a table of
+    another height is passed over."""
     faces = [(16, "00007e81a58181bd9981817e00000000"), (14, "00007e81a58181bd99817e000000"),
-             (8, "7e81a581bd99817e")]
+             (9, "7e81a581bd99817e00"), (8, "7e81a581bd99817e")]
     regions = []
-    for height, face in faces:
-        at = data.find(bytes.fromhex(face))
-        if at >= height:
-            regions.append((at - height, glyphs * height, 1))
+    for height, hexface in faces:
+        pattern = bytes.fromhex(hexface)
+        at = data.find(pattern)
+        while at >= 0:
+            start = at - height
+            blank = bytes(height)
+            if start >= 0 and data[start:at] == blank and data[start + 32 * height:start + 33 * height] == blank:
+                regions.append((start, glyphs * height, 1))
+                break
+            at = data.find(pattern, at + 1)
     return sorted(regions)
 
 
@@ -250,6 +267,13 @@ def main():
     for path, glyphs in HELD_OUT_CARRIERS:
         data = open(find(root, path), "rb").read()
         add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
+
+    for path, glyphs in HELD_OUT_CARRIERS_3:
+        data = open(find(root, path), "rb").read()
+        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
+    for name in HELD_OUT_PSF_3:
+        data = open(find(root, "console-cyrillic/" + name), "rb").read()
+        add(True, name, data, psf_regions(data))
 
     for name in HELD_OUT_PCF:
         data = gzip.open(find(root, name)).read()
