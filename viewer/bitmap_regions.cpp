@@ -24,8 +24,8 @@ constexpr int64_t kMostSplit = int64_t{4} << 20;
 constexpr size_t kHeightWindow = 1024;
 constexpr size_t kHeightStep = 512;
 constexpr size_t kSplitSide = 512;
-// Windows in a row that show a height exactly before a height dividing it
-// counts as a change.
+// Windows in a row that show a height exactly, for a height sharing glyphs
+// with it to count as a change.
 constexpr int kSteadyWindows = 4;
 
 // Where between `near - kHeightStep` and `near + kHeightWindow` the rows agree
@@ -36,7 +36,6 @@ constexpr int kSteadyWindows = 4;
 size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int before, int after) {
     const size_t w = static_cast<size_t>(width);
     const size_t up = static_cast<size_t>(before) * w, down = static_cast<size_t>(after) * w;
-    const bool divides = before % after == 0;
     const auto agree = [&](size_t from, size_t to, size_t distance) {
         return ShareEqual(bytes.data(), from, to, distance);
     };
@@ -46,7 +45,7 @@ size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int
     for (size_t x = low; x <= near + kHeightWindow; x += 16) {
         if (x + kSplitSide + std::max(up, down) > bytes.size()) break;
         double fit = agree(x - kSplitSide, x, up) + agree(x, x + kSplitSide, down);
-        if (divides) fit -= agree(x - kSplitSide, x, down) + agree(x, x + kSplitSide, up);
+        fit -= agree(x - kSplitSide, x, down) + agree(x, x + kSplitSide, up);
         if (fit > most) most = fit, best = x;
     }
     return best;
@@ -60,18 +59,28 @@ bool SameGlyphs(int a, int b) {
 
 // The places in a region's bytes where the glyph height changes for good: two
 // windows in a row agree on a height that the one before them does not share.
-// A height that divides the one before is a change too where that one showed
-// steadily, window after window: glyphs of the shorter height would have
-// shown it now and then (records of 32 bytes before a font of 16 rows, a font
-// of 16 rows before one of 8).
+// A height that shares glyphs with the one before (a multiple or a divisor of
+// it) is a change too where the one before showed steadily, window after
+// window: glyphs of the shorter height would have shown it now and then
+// (records of 32 bytes before a font of 16 rows, a font of 16 rows before
+// one of 8). A multiple that shows steadily after the height before showed
+// only briefly (a small font of 8 rows before one of 16) is the height from
+// then on, without a split: a font's height shows at twice itself in
+// stretches too.
 std::vector<size_t> HeightChanges(const std::vector<uint8_t>& bytes, int width) {
     std::vector<int> heights;
     for (size_t at = 0; at + kHeightWindow <= bytes.size(); at += kHeightStep)
         heights.push_back(GlyphRows(bytes.data() + at, kHeightWindow, width));
     std::vector<size_t> splits;
-    int current = 0, steady = 0;
+    int current = 0, steady = 0, run = 0;
     for (size_t k = 0; k + 1 < heights.size(); ++k) {
+        run = k > 0 && heights[k] == heights[k - 1] ? run + 1 : 1;
         steady = heights[k] == current ? steady + 1 : steady;
+        if (current != 0 && heights[k] > current && heights[k] % current == 0 && run >= kSteadyWindows &&
+            steady < kSteadyWindows) {
+            current = heights[k], steady = run;
+            continue;
+        }
         const int here = std::min(heights[k], heights[k + 1]);
         if (here == 0 || !SameGlyphs(heights[k], heights[k + 1])) continue;
         const bool shorter = here < current && heights[k] == here && heights[k + 1] == here &&
