@@ -202,6 +202,10 @@ namespace {
 // The bytes of a region looked at for numbers, and the shares that decide.
 constexpr size_t kMostNumberBytes = size_t{64} << 10;
 constexpr double kHighBytesZero = 0.9;
+// At width 1, where neighbouring bytes are a picture's rows one above the
+// other and their agreement tells a picture from numbers, a table mixed
+// with a little else (program headers among notes and names) counts too.
+constexpr double kHighBytesZeroAtWidthOne = 0.7;
 constexpr double kLowByteSet = 0.5;
 constexpr double kMostNumberAgreement = 0.1;
 // A byte column carries bits where it is not 0 in this share of the rows.
@@ -269,8 +273,9 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
         if (rows.size() < kLeastNumberRows) continue;
         const auto share = [&rows](size_t count) { return static_cast<double>(count) / static_cast<double>(rows.size()); };
         const size_t leastZero = *std::min_element(zero, zero + 5);
-        if (share(zero[5]) < kHighBytesZero || share(zero[6]) < kHighBytesZero ||
-            share(zero[7]) < kHighBytesZero || 1.0 - share(leastZero) < kLowByteSet)
+        const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
+        if (share(zero[5]) < highZero || share(zero[6]) < highZero || share(zero[7]) < highZero ||
+            1.0 - share(leastZero) < kLowByteSet)
             continue;
         // Only neighbouring bytes that both carry bits say something: rows
         // padded with bytes of 0 (8-pixel glyphs in 32-bit rows) have none.

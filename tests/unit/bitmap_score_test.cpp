@@ -299,6 +299,31 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
+    // Program headers of 56 bytes (type and flags, then offsets, addresses
+    // and sizes under 2^32), a path and a note among them, as an executable
+    // starts, and the words of a hash table's filter: two rows in ten are no
+    // such numbers.
+    std::vector<uint8_t> headers;
+    const auto put = [&headers](uint64_t value, int bytes) {
+        for (int b = 0; b < bytes; ++b) headers.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    };
+    for (int k = 0; k < 40; ++k) {
+        put(1 + gen() % 7, 4), put(4 + gen() % 3, 4);
+        const uint64_t at = gen() % 0x800000;
+        put(at, 8), put(at, 8), put(at, 8), put(gen() % 0x10000, 8), put(gen() % 0x10000, 8), put(0x1000, 8);
+        if (k % 12 == 5) {
+            const std::string path = "/lib64/ld-linux-x86-64.so.2";
+            headers.insert(headers.end(), path.begin(), path.end());
+            headers.resize((headers.size() + 7) / 8 * 8);
+            put(4, 4), put(16, 4), put(1, 4), headers.insert(headers.end(), {'G', 'N', 'U', 0});
+        }
+        if (k % 4 == 3)  // words of a hash table's filter: 64 bits throughout
+            for (int w = 0; w < 6; ++w) put(uint64_t{gen()} << 32 | gen(), 8);
+    }
+    // Glyphs of 5 rows in cells of 8, the cells' last three rows blank.
+    std::vector<uint8_t> shortGlyphs = DenseEightRowFont(256, 9);
+    for (size_t i = 0; i < shortGlyphs.size(); ++i)
+        if (i % 8 >= 5) shortGlyphs[i] = 0;
     // Glyphs 4 pixels wide in the low bits, their rows padded to 4 bytes.
     std::vector<uint8_t> narrow;
     for (uint8_t row : MakeFont(1, 256, 8, 8)) narrow.insert(narrow.end(), {static_cast<uint8_t>(row >> 4), 0, 0, 0});
@@ -328,6 +353,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"structures of a pointer and empty fields", structures, 0, 1, true},
         {"a curve of 16-bit numbers", curve, 0, 2, true},
         {"records with fixed fields", records, 0, 1, true},
+        {"program headers with a path and a note", headers, 0, 1, true},
+        {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"an inverted font", inverted, 0, 1, false},
         {"4-pixel glyphs in the low bits of rows padded to 4 bytes", narrow, 0, 4, false},
         {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, 1, false},
