@@ -156,12 +156,14 @@ void ShowProgress(int64_t done, int64_t total) {
 }
 
 // The scan --scan runs, for the wake that draws its progress on the scan's
-// own thread.
+// own thread, and what it has handed over: each region is handed over once,
+// so the wake and the last hand-over fill the same findings (the command
+// line waits for the scan meanwhile and does not touch them).
 FileScan* progressScan = nullptr;
+ScanFindings scanFound;
 
 void DrawScanProgress() {
-    ScanFindings found;
-    if (progressScan && progressScan->Take(found)) ShowProgress(found.scored, found.size);
+    if (progressScan && progressScan->Take(scanFound)) ShowProgress(scanFound.scored, scanFound.size);
 }
 
 // --scan: the regions that score as bitmaps, in file order, found by the
@@ -174,8 +176,8 @@ int Scan(const CommandLine& c, const OpenFile& file) {
     scan.Wait();
     progressScan = nullptr;
     if (progress) std::fprintf(stderr, "\n");
-    ScanFindings found;
-    scan.Take(found);
+    scan.Take(scanFound);
+    const ScanFindings& found = scanFound;
     if (!found.complete) {
         Complain("cannot start the scan");
         return kExitFileError;

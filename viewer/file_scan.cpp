@@ -3,6 +3,7 @@
 #include "viewer/file_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "viewer/file_data.h"
@@ -16,6 +17,10 @@ constexpr int64_t kSpanBytes = int64_t{1} << 20;
 constexpr auto kPublishEvery = std::chrono::milliseconds(60);
 
 bool IsHigh(const WidthScore& s) { return s.score >= kBitmapThreshold; }
+
+// The number of the next scan started, by any FileScan: findings of one scan
+// are never taken for another's.
+std::atomic<uint64_t> nextScan{1};
 
 // How many of the leading slices no later slice can add to: up to the last
 // one that ends any region (a low slice, or one that said nothing followed by
@@ -41,6 +46,7 @@ void FileScan::Start(const FileData* data, int64_t size, int mapRows, void (*wak
     found_ = ScanFindings{};
     found_.rows.assign(static_cast<size_t>(mapRows), -1.0f);
     found_.size = size;
+    found_.scan = nextScan++;
     {
         WorkerLockHeld held(lock_);
         shared_ = found_;
@@ -58,7 +64,11 @@ void FileScan::Stop() {
 bool FileScan::Take(ScanFindings& into) {
     WorkerLockHeld held(lock_);
     if (!fresh_) return false;
-    into = shared_;
+    if (into.scan != shared_.scan) into.regions.clear();
+    into.rows = shared_.rows;
+    into.regions.insert(into.regions.end(), shared_.regions.begin(), shared_.regions.end());
+    into.scan = shared_.scan, into.scored = shared_.scored, into.size = shared_.size, into.complete = shared_.complete;
+    shared_.regions.clear();
     fresh_ = false;
     return true;
 }
@@ -142,8 +152,12 @@ void FileScan::Publish(bool complete) {
     found_.complete = complete;
     {
         WorkerLockHeld held(lock_);
-        shared_ = found_;
+        shared_.rows = found_.rows;
+        shared_.regions.insert(shared_.regions.end(), found_.regions.begin(), found_.regions.end());
+        shared_.scan = found_.scan, shared_.scored = found_.scored, shared_.size = found_.size;
+        shared_.complete = complete;
         fresh_ = true;
     }
+    found_.regions.clear();
     if (wake_ && !cancel_) wake_();  // a stopping scan wakes no one: the program may be ending
 }

@@ -17,6 +17,7 @@ class FileData;
 struct ScanFindings {
     std::vector<float> rows;             // the best slice score in each map row; -1 where none is scored yet
     std::vector<BitmapRegion> regions;   // the regions found, in file order
+    uint64_t scan = 0;                   // which scan found them: a new scan's start them afresh
     int64_t scored = 0;                  // bytes scored from the start of the file
     int64_t size = 0;                    // bytes to score
     bool complete = false;               // the whole file is scored and every region found
@@ -37,8 +38,11 @@ public:
     // Stops the scan at once and waits for its thread to end: the data may
     // be released afterwards.
     void Stop();
-    // Copies what the scan has found into `into`; false when nothing is new
-    // since the last call.
+    // Brings `into` up to what the scan has found; false when nothing is new
+    // since the last call. The regions are handed over once each and added
+    // to those `into` holds from the same scan (those of an earlier scan are
+    // dropped), so a hand-over costs the new regions only, however many the
+    // file has.
     bool Take(ScanFindings& into);
     // Waits until the scan has ended by itself, for a caller with nothing
     // else to do (the command line); the last findings are then Take's to
@@ -64,10 +68,10 @@ private:
     std::vector<WidthScore> open_;
     int64_t base_ = 0;
     int64_t scored_ = 0;
-    ScanFindings found_;
+    ScanFindings found_;   // its regions: those not yet published
     int64_t lastEnd_ = 0;  // where the last region found ends
 
     WorkerLock lock_;
-    ScanFindings shared_;  // under lock_
+    ScanFindings shared_;  // under lock_; its regions: those published and not yet taken
     bool fresh_ = false;   // under lock_: shared_ changed since the last Take
 };

@@ -366,6 +366,33 @@ TEST_F(CommandLineRunTest, ScanListsTheFontsOfAFixture) {
     EXPECT_NE(r.out.find("\"width\": 2,"), std::string::npos) << r.out;
 }
 
+#ifndef _WIN32
+// With standard error on a terminal --scan draws its progress from the scan's
+// hand-overs while it runs; the regions listed at the end are still all of
+// them (each is handed over once, so the progress must not take them away).
+TEST_F(CommandLineRunTest, ScanOnATerminalListsEveryRegionAfterItsProgress) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+    Bytes file = RandomBytes(size_t{48} << 20, 5);
+    std::vector<int64_t> at;
+    for (int k = 0; k < 6; ++k) {
+        const Bytes font = MakeFont(1 + k % 2, 300, 20 + k);
+        at.push_back(int64_t{k} * (8 << 20) + 300000);
+        std::copy(font.begin(), font.end(), file.begin() + at.back());
+    }
+    WriteFile(dir + "/big.bin", file);
+    const std::string command = "cd " + Quoted(dir) + " && script -qec " +
+                                Quoted("env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(VEXELOR_CLI_PROGRAM) +
+                                       " --scan big.bin >scan.out") +
+                                " /dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream lines(ReadText(dir + "/scan.out"));
+    std::vector<int64_t> starts;
+    for (std::string line; std::getline(lines, line);) starts.push_back(std::stoll(line));
+    ASSERT_EQ(starts.size(), at.size()) << ReadText(dir + "/scan.out");
+    for (size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(static_cast<double>(starts[k]), static_cast<double>(at[k]), 256.0);
+}
+#endif
+
 struct ErrorCase {
     const char* what;
     std::vector<std::string> args;

@@ -140,6 +140,40 @@ TEST(FileScan, StopEndsTheWorkAtOnceAndANewStartScansTheNewData) {
     EXPECT_EQ(f.regions[0].width, 1);
 }
 
+TEST(FileScan, HandsEachRegionOverOnceAndANewScanStartsAfresh) {
+    // Many regions, taken while the scan runs: each comes once, in order,
+    // and together they are the whole file's.
+    std::vector<Placed> fonts;
+    for (int64_t at = 20000; at + 8192 < (int64_t{4} << 20); at += 60000) fonts.push_back({at, 1 + static_cast<int>(at % 3)});
+    const std::vector<uint8_t> bytes = WithFonts(size_t{4} << 20, fonts);
+    std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+    FileScan scan;
+    scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 481, nullptr);
+    ScanFindings f;
+    int takes = 0;
+    for (int k = 0; k < 30000 && !f.complete; ++k) {
+        if (scan.Take(f))
+            ++takes;
+        else
+            std::this_thread::yield();
+    }
+    ASSERT_TRUE(f.complete);
+    EXPECT_GT(takes, 1);
+    const std::vector<BitmapRegion> whole = WholeFileRegions(bytes);
+    ASSERT_EQ(f.regions.size(), whole.size());
+    for (size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(f.regions[k].start, whole[k].start) << k;
+
+    // The same findings taken from the next scan hold that scan's regions only.
+    const std::vector<uint8_t> small = WithFonts(200000, {{100000, 2}});
+    std::unique_ptr<FileData> smallData(FileData::OfBytes(small.data(), static_cast<int64_t>(small.size())));
+    scan.Start(smallData.get(), static_cast<int64_t>(small.size()), 481, nullptr);
+    for (int k = 0; k < 3000 && !(scan.Take(f) && f.complete) && !f.complete; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(f.complete);
+    ASSERT_EQ(f.regions.size(), 1u);
+    EXPECT_EQ(f.regions[0].width, 2);
+}
+
 TEST(FileScan, NoDataIsCompleteAtOnceWithNothingFound) {
     FileScan scan;
     scan.Start(nullptr, 0, 481, nullptr);
