@@ -141,21 +141,23 @@ TEST(FileScan, StopEndsTheWorkAtOnceAndANewStartScansTheNewData) {
 }
 
 TEST(FileScan, HandsEachRegionOverOnceAndANewScanStartsAfresh) {
-    // Many regions, taken while the scan runs: each comes once, in order,
-    // and together they are the whole file's.
+    // Many regions, taken while the scan runs (long enough for several
+    // hand-overs): each comes once, in order, and together they are the
+    // whole file's.
+    constexpr int64_t kSize = int64_t{96} << 20;
     std::vector<Placed> fonts;
-    for (int64_t at = 20000; at + 8192 < (int64_t{4} << 20); at += 60000) fonts.push_back({at, 1 + static_cast<int>(at % 3)});
-    const std::vector<uint8_t> bytes = WithFonts(size_t{4} << 20, fonts);
+    for (int64_t at = 20000; at + 8192 < kSize; at += 600000) fonts.push_back({at, 1 + static_cast<int>(at % 3)});
+    const std::vector<uint8_t> bytes = WithFonts(static_cast<size_t>(kSize), fonts);
     std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
     FileScan scan;
     scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 481, nullptr);
     ScanFindings f;
     int takes = 0;
-    for (int k = 0; k < 30000 && !f.complete; ++k) {
+    for (int k = 0; k < 60000 && !f.complete; ++k) {
         if (scan.Take(f))
             ++takes;
         else
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(f.complete);
     EXPECT_GT(takes, 1);
