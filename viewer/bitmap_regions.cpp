@@ -293,9 +293,9 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
 
 // Whether the bytes are a sequence of 16-bit numbers (either byte order, from
 // either byte) that mostly move by a little from each to the next, as tables
-// of a curve or of positions do. A picture's rows read that way jump; only
-// steps between numbers of 256 or more count, so that rows padded with bytes
-// of 0 are no such sequence.
+// of a curve, of positions or of counts do. A picture's rows read that way
+// jump; only steps between two numbers other than 0 count, so that rows
+// padded with bytes of 0 are no such sequence.
 bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
     const size_t count = std::min(bytes.size(), kMostSequenceBytes);
     for (size_t offset = 0; offset < 2; ++offset) {
@@ -304,7 +304,7 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
             int previous = -1;
             for (size_t i = offset; i + 2 <= count; i += 2) {
                 const int value = bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i] | bytes[i + 1] << 8;
-                if (previous >= 256 && value >= 256 && value != previous) {
+                if (previous > 0 && value > 0 && value != previous) {
                     ++steps;
                     small += std::abs(value - previous) <= kSmallStep;
                 }
