@@ -6,10 +6,6 @@
 #include <cstdlib>
 #include <map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // The window scored while looking for a region's first row, and its step: a
@@ -315,26 +311,6 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
         }
     }
     return false;
-}
-
-// How many of the first `count` bytes equal the byte `distance` on.
-size_t CountEqual(const uint8_t* bytes, size_t count, size_t distance) {
-    size_t equal = 0, i = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time, in 8-bit lanes emptied before they can wrap.
-    while (i + 16 <= count) {
-        __m128i lanes = _mm_setzero_si128();
-        for (int k = 0; k < 255 && i + 16 <= count; ++k, i += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + distance));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, on));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        equal += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-#endif
-    for (; i < count; ++i) equal += bytes[i] == bytes[i + distance];
-    return equal;
 }
 
 // Whether the bytes are records of one layout: at the length at which bytes

@@ -23,7 +23,11 @@
 #include <cstring>
 #include <functional>
 
-#if defined(__SSE2__)
+// The SSE2 loops, or with VEXELOR_PLAIN_LOOPS the plain loops beside them,
+// which say what each computes: the bitmap finder's fuzzer builds this file a
+// second time so, as the reference the fast loops are held against.
+#if defined(__SSE2__) && !defined(VEXELOR_PLAIN_LOOPS)
+#define VEXELOR_SSE2_LOOPS
 #include <emmintrin.h>
 #endif
 
@@ -74,7 +78,7 @@ struct Counts {
 // also where it does with 1 or 2): padding, fill patterns and runs of one entry
 // in a table of numbers.
 bool IsFlat(const uint8_t* bytes) {
-#if defined(__SSE2__)
+#if defined(VEXELOR_SSE2_LOOPS)
     // bytes[i] == bytes[i + 4] for i of 0 .. 15 and of 12 .. 27.
     const auto at = [bytes](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); };
     const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(at(0), at(4)), _mm_cmpeq_epi8(at(12), at(16)));
@@ -89,7 +93,7 @@ bool IsFlat(const uint8_t* bytes) {
 // still 500 pairs to a slice); every byte there has one w on.
 void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts) {
     const size_t sampled = (to - from) / 2;
-#if defined(__SSE2__)
+#if defined(VEXELOR_SSE2_LOOPS)
     // Eight widths at a time, their 8-bit lane counters in registers, emptied
     // before they can wrap.
     constexpr int kGroup = 8;
@@ -245,7 +249,7 @@ std::vector<uint64_t> EqualBits(const uint8_t* bytes, size_t count, const Counts
     const size_t places = count - static_cast<size_t>(w);
     std::vector<uint64_t> bits(places / 64 + 2, 0);
     size_t i = 0;
-#if defined(__SSE2__)
+#if defined(VEXELOR_SSE2_LOOPS)
     for (; i + 16 <= places; i += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + w));
@@ -467,6 +471,25 @@ void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sli
     const size_t slice = static_cast<size_t>(sliceBytes);
     for (size_t from = 0; from < count; from += slice)
         scores.push_back(ScoreBytes(bytes + from, std::min(slice, count - from)));
+}
+
+size_t CountEqual(const uint8_t* bytes, size_t count, size_t distance) {
+    size_t equal = 0, i = 0;
+#if defined(VEXELOR_SSE2_LOOPS)
+    // Sixteen at a time, in 8-bit lanes emptied before they can wrap.
+    while (i + 16 <= count) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= count; ++k, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + distance));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, on));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        equal += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < count; ++i) equal += bytes[i] == bytes[i + distance];
+    return equal;
 }
 
 double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance) {

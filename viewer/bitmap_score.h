@@ -52,5 +52,9 @@ int GlyphRows(const uint8_t* bytes, size_t count, int width);
 // on (which must lie within count bytes).
 double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance);
 
+// How many of the first count bytes equal the byte `distance` on (bytes
+// [0, count + distance) are read): ShareEqual's count, sixteen bytes at a time.
+size_t CountEqual(const uint8_t* bytes, size_t count, size_t distance);
+
 // How bright the map shows a score: 0 below the threshold, rising to 1.
 float MapIntensity(float score);
