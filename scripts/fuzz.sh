@@ -16,7 +16,7 @@ root="$PWD"
 seconds="${1:-180}"
 shift || true
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-all=(repaint parse_number drop_text byte_range selection load)
+all=(repaint parse_number drop_text byte_range selection load bitmap_finder)
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=("${all[@]}")
 

@@ -7,6 +7,7 @@ View() below lays out a view that way, so that each seed is a named edge
 case rather than a blob.
 """
 import os
+import random
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -90,6 +91,35 @@ def numbered(taken, empty_next):
     return put
 
 
+def font(glyphs, rows, seed):
+    """A font 8 pixels wide (one byte a row) drawn from strokes, as a bitmap
+    font is: a blank row above each glyph and two below, stems two pixels
+    wide, bars and slants."""
+    rand = random.Random(seed)
+    out = bytearray()
+    for _ in range(glyphs):
+        glyph = [0] * rows
+        for _ in range(2 + rand.randrange(3)):
+            x = 1 + rand.randrange(5)
+            kind = rand.randrange(3)
+            if kind == 0:
+                for y in range(1, rows - 2):
+                    glyph[y] |= 0xC0 >> x
+            elif kind == 1:
+                length = 2 + rand.randrange(7 - x)
+                glyph[1 + rand.randrange(rows - 3)] |= (0xFF << (8 - length) & 0xFF) >> x
+            else:
+                for y in range(1, rows - 2):
+                    glyph[y] |= 0xC0 >> (1 + (x + y // 3) % 5)
+        out += bytes(glyph)
+    return bytes(out)
+
+
+def noise(count, seed):
+    rand = random.Random(seed)
+    return bytes(rand.randrange(256) for _ in range(count))
+
+
 def write(fuzzer, name, data):
     folder = os.path.join(HERE, "corpus", fuzzer)
     os.makedirs(folder, exist_ok=True)
@@ -166,6 +196,21 @@ def main():
                        ("raw-nul", b"/a\x00b\n/c"), ("carriage-returns", b"/a\r\r\n\r")]:
         write("drop_text", name, text)
 
+    # The bitmap finder: fonts among random bytes (an 8 x 14 font and an
+    # 8 x 8 one right after it, to be split where the height changes), a
+    # table of records with fixed fields that scores like a font and is
+    # dropped, random bytes (over 8 KiB, so that the score's 8-bit counters
+    # are emptied on the way) and zeros.
+    write("bitmap_finder", "fonts-among-random", noise(1500, 1) + font(128, 14, 2) + font(256, 8, 3) + noise(700, 4))
+    rand = random.Random(5)
+    records = bytearray()
+    for k in range(150):
+        a, b = rand.getrandbits(24), rand.getrandbits(16)
+        records += bytes([0x2A, 0x11, 0x5C, 0]) + a.to_bytes(3, "little") + bytes([1]) + b.to_bytes(2, "little")
+        records += bytes(6) + bytes([0xFF] * 4) + bytes([k & 0xFF, 0, 0, 0])
+    write("bitmap_finder", "records-table", noise(600, 6) + bytes(records))
+    write("bitmap_finder", "random", noise(9000, 7))
+    write("bitmap_finder", "zeros", bytes(2048))
 
 if __name__ == "__main__":
     main()
