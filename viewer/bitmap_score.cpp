@@ -331,7 +331,7 @@ int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, in
 double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts) {
     std::array<uint32_t, 8> zeros{}, seen{};
     size_t b = 0;
-#if defined(__SSE2__)
+#if defined(VEXELOR_SSE2_LOOPS)
     // Whole sampled halves (two rows of 8) sixteen bytes at a time, in 8-bit
     // lanes: a slice has fewer than 255 blocks.
     static_assert(kBlock / 2 == 16, "a sampled half is one register");
