@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "tests/fuzz/plain_score.h"
 #include "viewer/bitmap_score.h"
