@@ -493,9 +493,8 @@ size_t CountEqual(const uint8_t* bytes, size_t count, size_t distance) {
 }
 
 double ShareEqual(const uint8_t* bytes, size_t from, size_t to, size_t distance) {
-    size_t same = 0;
-    for (size_t i = from; i < to; ++i) same += bytes[i] == bytes[i + distance];
-    return to > from ? static_cast<double>(same) / static_cast<double>(to - from) : 0.0;
+    if (to <= from) return 0.0;
+    return static_cast<double>(CountEqual(bytes + from, to - from, distance)) / static_cast<double>(to - from);
 }
 
 int GlyphRows(const uint8_t* bytes, size_t count, int width) {
