@@ -224,7 +224,7 @@ constexpr size_t kMostRecordBytes = 1024;
 constexpr size_t kLongestRecord = 64;
 constexpr double kRecordNear = 0.02;
 constexpr size_t kLeastRecords = 8;
-constexpr int kLeastFixedFields = 3;
+constexpr int kLeastFixedFields = 2;
 // A field is fixed when one value fills it in this share of the records.
 constexpr double kFixedShare = 0.9;
 
@@ -315,7 +315,7 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
 
 // Whether the bytes are records of one layout: at the length at which bytes
 // agree most with the byte one length on (the shortest of nearly equal ones),
-// at least three fields hold one value other than 0 and 0xFF in nearly every
+// at least two fields hold one value other than 0 and 0xFF in nearly every
 // record, as type codes and flags do. A picture's columns that never change
 // are blank, 0 or (inverted) 0xFF.
 bool IsRecordTable(const std::vector<uint8_t>& bytes) {

@@ -296,6 +296,14 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
                                     static_cast<uint8_t>(k), 0, 0, 0};
         records.insert(records.end(), record, record + 24);
     }
+    // Records of 8 bytes: a count, two bytes that never change, and numbers.
+    std::vector<uint8_t> counted;
+    for (int k = 0; k < 256; ++k) {
+        const uint32_t a = gen();
+        counted.insert(counted.end(), {static_cast<uint8_t>(0xe0 + k % 16), 0x24, 0x27, static_cast<uint8_t>(a),
+                                       static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16),
+                                       static_cast<uint8_t>(a >> 24), 0});
+    }
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
@@ -353,6 +361,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"structures of a pointer and empty fields", structures, 0, 1, true},
         {"a curve of 16-bit numbers", curve, 0, 2, true},
         {"records with fixed fields", records, 0, 1, true},
+        {"records with two fixed fields", counted, 0, 8, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"an inverted font", inverted, 0, 1, false},
