@@ -26,9 +26,9 @@ constexpr int kSteadyWindows = 4;
 
 // Where between `near - kHeightStep` and `near + kHeightWindow` the rows agree
 // best at `before` rows above and at `after` rows below: the split point.
-// Where the new height divides the old, glyphs of the new height agree at the
-// old one too: there each side counts how much better its own height agrees
-// than the other side's.
+// Each side counts how much better its own height agrees than the other
+// side's: glyphs that agree at every distance (box drawing, or glyphs of a
+// height dividing the other) would otherwise pull the split into them.
 size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int before, int after) {
     const size_t w = static_cast<size_t>(width);
     const size_t up = static_cast<size_t>(before) * w, down = static_cast<size_t>(after) * w;
@@ -251,8 +251,9 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, const s
 // of 0), and neighbouring bytes that carry bits do not agree the way a
 // picture's rows do at width 1. Where the region is 1 byte wide, rows that
 // are all 0 are left out of the count (tables of structures hold numbers
-// between empty fields); a wider picture may have blank rows and columns of
-// 0 on its right, so there every row counts.
+// between empty fields) and most rows will do for nearly every row; a wider
+// picture may have blank rows and columns of 0 on its right, and its
+// neighbouring bytes lie side by side, so there every row counts.
 bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
     std::vector<size_t> rows;
     for (size_t offset = 0; offset < 8; ++offset) {

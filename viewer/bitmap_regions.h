@@ -37,8 +37,10 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
 
 // Splits each region where its glyphs change height, as where one font ends
 // and another follows it without a gap: a region then starts at each font.
-// The split falls where the rows before it agree best at the old height and
-// those after it at the new one. Reads each region of up to 4 MiB whole.
+// A height that divides or multiplies the old one counts as a change only
+// where the old one showed steadily. The split falls where the rows before
+// it agree best at the old height rather than the new, and those after it at
+// the new rather than the old. Reads each region of up to 4 MiB whole.
 void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // Drops the regions that are tables of numbers, which at width 1 look like
