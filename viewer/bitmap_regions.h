@@ -38,9 +38,10 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
 // Splits each region where its glyphs change height, as where one font ends
 // and another follows it without a gap: a region then starts at each font.
 // A height that divides the old one counts as a change only where the old
-// one showed steadily (a multiple never splits). The split falls where the rows before
-// it agree best at the old height rather than the new, and those after it at
-// the new rather than the old. Reads each region of up to 4 MiB whole.
+// one showed steadily (a multiple never splits). The split falls where the
+// rows before it agree best at the old height rather than the new, and those
+// after it at the new rather than the old. Reads each region of up to 4 MiB
+// whole.
 void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // Drops the regions that are tables of numbers, which at width 1 look like
