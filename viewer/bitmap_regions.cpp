@@ -135,7 +135,7 @@ std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int
         region.length = std::min(fileSize, static_cast<int64_t>(last + 1) * sliceBytes) - region.start;
         region.width = RegionWidth(slices, first, last);
         region.score = best;
-        regions.push_back(region);
+        if (best >= kRegionThreshold) regions.push_back(region);
     }
     return regions;
 }

@@ -19,9 +19,10 @@ struct BitmapRegion {
 
 // The regions of a file, in file order, from the scores of its slices
 // (slices[k] covers the bytes from k x sliceBytes on; the file is fileSize
-// bytes). Slices at or above kBitmapThreshold make regions; a region bridges
-// one slice that said nothing (runs of one value, as blank glyphs are) between
-// two above it, but ends at any slice that scored low.
+// bytes). Slices at or above kBitmapThreshold make regions where one of them
+// reaches kRegionThreshold; a region bridges one slice that said nothing
+// (runs of one value, as blank glyphs are) between two above it, but ends at
+// any slice that scored low.
 std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
                                       int64_t fileSize);
 

@@ -15,7 +15,8 @@
 // blocks repeat a table entry, and by byte columns that hold one value other
 // than 0 throughout (the high bytes of numbers). The best width is the one
 // that scores highest, or a width dividing it that scores nearly as well. A
-// slice scoring 0.16 or more (of at most 1) is part of a bitmap.
+// slice scoring 0.16 or more (of at most 1) is part of a bitmap, and a run of
+// such slices is one where one of them scores 0.20 or more.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>

@@ -26,6 +26,10 @@ struct WidthScore {
 // shows it at full brightness.
 constexpr float kBitmapThreshold = 0.16f;
 constexpr float kBitmapBright = 0.40f;
+// The score one slice of a run of such slices must reach for the run to be a
+// region that "next bitmap" visits: the run's weaker slices still give it its
+// extent, but a run of weak ones alone is more often a table or code.
+constexpr float kRegionThreshold = 0.20f;
 
 // The best width of count bytes and its score. The bytes are scored as they
 // are, without reference to their place in the file.

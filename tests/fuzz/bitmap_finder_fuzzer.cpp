@@ -212,8 +212,9 @@ void CheckWindows(const uint8_t* bytes, size_t size) {
 
 // FindRegions' rule read plainly: a slice is in a region when it scores at
 // least the threshold, or said nothing (width 0) between two that do; a
-// region is a run of such slices, its width the one whose high slices' scores
-// sum highest (the narrower of equals), its score the highest.
+// region is a run of such slices of which one reaches the region threshold,
+// its width the one whose high slices' scores sum highest (the narrower of
+// equals), its score the highest.
 std::vector<BitmapRegion> PlainRegions(const std::vector<WidthScore>& slices, int64_t size) {
     const auto high = [&](size_t k) { return k < slices.size() && slices[k].score >= kBitmapThreshold; };
     const auto in = [&](size_t k) {
@@ -232,13 +233,14 @@ std::vector<BitmapRegion> PlainRegions(const std::vector<WidthScore>& slices, in
         for (const auto& [w, sum] : sums)
             if (width == 0 || sum > sums[width]) width = w;
         const int64_t start = static_cast<int64_t>(k) * kSlice;
-        regions.push_back({start, std::min(size, static_cast<int64_t>(last + 1) * kSlice) - start, width, best});
+        if (best >= kRegionThreshold)
+            regions.push_back({start, std::min(size, static_cast<int64_t>(last + 1) * kSlice) - start, width, best});
     }
     return regions;
 }
 
 // Regions in file order, apart, inside the file, of positive length, with a
-// width of 1 .. 32 and a score from the threshold to 1.
+// width of 1 .. 32 and a score from the region threshold to 1.
 void RequireWellFormed(const std::vector<BitmapRegion>& regions, int64_t size, const char* what) {
     int64_t end = 0;
     for (const BitmapRegion& r : regions) {
@@ -246,7 +248,7 @@ void RequireWellFormed(const std::vector<BitmapRegion>& regions, int64_t size, c
                 "%s: region [%lld, +%lld) after %lld in a file of %lld bytes", what, static_cast<long long>(r.start),
                 static_cast<long long>(r.length), static_cast<long long>(end), static_cast<long long>(size));
         Require(r.width >= kScoreWidthMinimum && r.width <= kScoreWidthMaximum, "%s: width %d", what, r.width);
-        Require(r.score >= kBitmapThreshold && r.score <= 1.0f, "%s: score %g", what, static_cast<double>(r.score));
+        Require(r.score >= kRegionThreshold && r.score <= 1.0f, "%s: score %g", what, static_cast<double>(r.score));
         end = r.start + r.length;
     }
 }

@@ -158,6 +158,7 @@ std::vector<WidthScore> Slices(const std::string& pattern) {
     for (char c : pattern) {
         if (c == ' ') slices.push_back({0, 0.0f, 0});
         else if (c == '.') slices.push_back({3, 0.05f, 0});
+        else if (c == 'a') slices.push_back({1, (kBitmapThreshold + kRegionThreshold) / 2, 0});  // high, not strong
         else slices.push_back({c - '0', 0.5f, 0});
     }
     return slices;
@@ -177,6 +178,8 @@ TEST(BitmapRegions, FindsRunsOfHighSlicesWithTheirWidth) {
         {"11  11", 600, {{0, 200, 1, 0}, {400, 200, 1, 0}}},  // two are not
         {"2221", 400, {{0, 400, 2, 0}}},
         {".22", 250, {{100, 150, 2, 0}}},  // the last slice is short
+        {"..aaa..", 700, {}},  // high slices make a region only with a strong one among them
+        {".a1a a.", 700, {{100, 500, 1, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slices);
