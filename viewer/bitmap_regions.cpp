@@ -316,9 +316,10 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
 
 // Whether the bytes are records of one layout: at the length at which bytes
 // agree most with the byte one length on (the shortest of nearly equal ones),
-// at least two fields hold one value other than 0 and 0xFF in nearly every
-// record, as type codes and flags do. A picture's columns that never change
-// are blank, 0 or (inverted) 0xFF.
+// at least two fields hold one value other than 0 in nearly every record, as
+// type codes and flags do (and the high bytes of negative numbers, 0xFF, with
+// one other such field). A picture's columns that never change are blank, 0
+// or (inverted) 0xFF.
 bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     const size_t count = std::min(bytes.size(), kMostRecordBytes);
     if (count < 2 * kLongestRecord) return false;
@@ -331,14 +332,15 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
         ++length;
     const size_t records = count / length;
     if (records < kLeastRecords) return false;
-    int fixed = 0;
+    int fixed = 0, fixedOnes = 0;
+    const auto isFixed = [&](uint16_t count) { return static_cast<double>(count) >= kFixedShare * static_cast<double>(records); };
     for (size_t c = 0; c < length; ++c) {
         std::array<uint16_t, 256> values{};
         for (size_t r = 0; r < records; ++r) ++values[bytes[r * length + c]];
-        const auto common = std::max_element(values.begin() + 1, values.end() - 1);
-        fixed += static_cast<double>(*common) >= kFixedShare * static_cast<double>(records);
+        fixed += isFixed(*std::max_element(values.begin() + 1, values.end() - 1));
+        fixedOnes += isFixed(values[0xFF]);
     }
-    return fixed >= kLeastFixedFields;
+    return fixed >= kLeastFixedFields || (fixed > 0 && fixed + fixedOnes >= kLeastFixedFields);
 }
 
 // Whether the bytes are a table of numbers of any of the kinds above.

@@ -307,6 +307,13 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
                                        static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16),
                                        static_cast<uint8_t>(a >> 24), 0});
     }
+    // A jump table: 32-bit offsets back from the table to its cases, their
+    // high bytes 0xFF and one more byte that never changes.
+    std::vector<uint8_t> jumps;
+    for (int k = 0; k < 256; ++k) {
+        const uint32_t offset = 0xFFEA0000u | (gen() & 0xFFFF);
+        for (int b = 0; b < 4; ++b) jumps.push_back(static_cast<uint8_t>(offset >> (8 * b)));
+    }
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
@@ -365,6 +372,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"a curve of 16-bit numbers", curve, 0, 2, true},
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
+        {"a jump table of negative offsets", jumps, 0, 2, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"an inverted font", inverted, 0, 1, false},
