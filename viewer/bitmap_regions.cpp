@@ -268,7 +268,9 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
             for (size_t c = 0; c < 8; ++c) zero[c] += row[c] == 0;
         }
         if (rows.size() < kLeastNumberRows) continue;
-        const auto share = [&rows](size_t count) { return static_cast<double>(count) / static_cast<double>(rows.size()); };
+        const auto share = [&rows](size_t count) {
+            return static_cast<double>(count) / static_cast<double>(rows.size());
+        };
         const size_t leastZero = *std::min_element(zero, zero + 5);
         const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
         if (share(zero[5]) < highZero || share(zero[6]) < highZero || share(zero[7]) < highZero ||
@@ -325,7 +327,8 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     if (count < 2 * kLongestRecord) return false;
     const size_t compared = count - kLongestRecord;
     std::array<size_t, kLongestRecord + 1> equal{};
-    for (size_t length = 2; length <= kLongestRecord; ++length) equal[length] = CountEqual(bytes.data(), compared, length);
+    for (size_t length = 2; length <= kLongestRecord; ++length)
+        equal[length] = CountEqual(bytes.data(), compared, length);
     const size_t most = *std::max_element(equal.begin() + 2, equal.end());
     size_t length = 2;
     while (static_cast<double>(equal[length]) < static_cast<double>(most) - kRecordNear * static_cast<double>(compared))
@@ -333,7 +336,9 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     const size_t records = count / length;
     if (records < kLeastRecords) return false;
     int fixed = 0, fixedOnes = 0;
-    const auto isFixed = [&](uint16_t count) { return static_cast<double>(count) >= kFixedShare * static_cast<double>(records); };
+    const auto isFixed = [&](uint16_t count) {
+        return static_cast<double>(count) >= kFixedShare * static_cast<double>(records);
+    };
     for (size_t c = 0; c < length; ++c) {
         std::array<uint16_t, 256> values{};
         for (size_t r = 0; r < records; ++r) ++values[bytes[r * length + c]];

@@ -10,13 +10,14 @@
 // rows and straight strokes, which pictures have and code lacks), and raised
 // where rows agree most with the row one glyph, two glyphs and more further
 // on (a font's blank rows and base lines), and at width 1 where one byte in
-// every 8 is 0 far more often than the rest (an 8-row font's blank row). It is lowered where bytes some other
-// distance apart agree much better (records of that length), where many
-// blocks repeat a table entry, and by byte columns that hold one value other
-// than 0 throughout (the high bytes of numbers). The best width is the one
-// that scores highest, or a width dividing it that scores nearly as well. A
-// slice scoring 0.16 or more (of at most 1) is part of a bitmap, and a run of
-// such slices is one where one of them scores 0.20 or more.
+// every 8 is 0 far more often than the rest (an 8-row font's blank row). It
+// is lowered where bytes some other distance apart agree much better (records
+// of that length), where many blocks repeat a table entry, and by byte
+// columns that hold one value other than 0 throughout (the high bytes of
+// numbers). The best width is the one that scores highest, or a width
+// dividing it that scores nearly as well. A slice scoring 0.16 or more (of at
+// most 1) is part of a bitmap, and a run of such slices is one where one of
+// them scores 0.20 or more.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>

@@ -87,7 +87,8 @@ TEST(BitmapScore, GlyphHeightShowsThroughRowsAgreeingAlongStrokes) {
 std::vector<uint8_t> DenseEightRowFont(int glyphs, uint32_t seed) {
     std::vector<uint8_t> strokes;
     for (int v = 1; v < 256; ++v)
-        if (__builtin_popcount(static_cast<unsigned>(v ^ (v >> 1)) & 0x7F) + (v >> 7) <= 4) strokes.push_back(static_cast<uint8_t>(v));
+        if (__builtin_popcount(static_cast<unsigned>(v ^ (v >> 1)) & 0x7F) + (v >> 7) <= 4)
+            strokes.push_back(static_cast<uint8_t>(v));
     std::mt19937 random(seed);
     std::vector<uint8_t> bytes;
     for (int g = 0; g < glyphs; ++g) {

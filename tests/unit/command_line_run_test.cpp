@@ -389,7 +389,8 @@ TEST_F(CommandLineRunTest, ScanOnATerminalListsEveryRegionAfterItsProgress) {
     std::vector<int64_t> starts;
     for (std::string line; std::getline(lines, line);) starts.push_back(std::stoll(line));
     ASSERT_EQ(starts.size(), at.size()) << ReadText(dir + "/scan.out");
-    for (size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(static_cast<double>(starts[k]), static_cast<double>(at[k]), 256.0);
+    for (size_t k = 0; k < at.size(); ++k)
+        EXPECT_NEAR(static_cast<double>(starts[k]), static_cast<double>(at[k]), 256.0);
 }
 #endif
 
