@@ -22,6 +22,17 @@ bool IsHigh(const WidthScore& s) { return s.score >= kBitmapThreshold; }
 // are never taken for another's.
 std::atomic<uint64_t> nextScan{1};
 
+// Brings `to` up to `from`, moving the regions over: those of another scan
+// that `to` held are dropped first. Both hand-overs go this way, from the
+// thread's findings to the shared ones and from those to the loop's.
+void HandOver(ScanFindings& from, ScanFindings& to) {
+    if (to.scan != from.scan) to.regions.clear();
+    to.rows = from.rows;
+    to.regions.insert(to.regions.end(), from.regions.begin(), from.regions.end());
+    from.regions.clear();
+    to.scan = from.scan, to.scored = from.scored, to.size = from.size, to.complete = from.complete;
+}
+
 // How many of the leading slices no later slice can add to: up to the last
 // one that ends any region (a low slice, or one that said nothing followed by
 // another that is not high).
@@ -64,11 +75,7 @@ void FileScan::Stop() {
 bool FileScan::Take(ScanFindings& into) {
     WorkerLockHeld held(lock_);
     if (!fresh_) return false;
-    if (into.scan != shared_.scan) into.regions.clear();
-    into.rows = shared_.rows;
-    into.regions.insert(into.regions.end(), shared_.regions.begin(), shared_.regions.end());
-    into.scan = shared_.scan, into.scored = shared_.scored, into.size = shared_.size, into.complete = shared_.complete;
-    shared_.regions.clear();
+    HandOver(shared_, into);
     fresh_ = false;
     return true;
 }
@@ -152,12 +159,8 @@ void FileScan::Publish(bool complete) {
     found_.complete = complete;
     {
         WorkerLockHeld held(lock_);
-        shared_.rows = found_.rows;
-        shared_.regions.insert(shared_.regions.end(), found_.regions.begin(), found_.regions.end());
-        shared_.scan = found_.scan, shared_.scored = found_.scored, shared_.size = found_.size;
-        shared_.complete = complete;
+        HandOver(found_, shared_);
         fresh_ = true;
     }
-    found_.regions.clear();
     if (wake_ && !cancel_) wake_();  // a stopping scan wakes no one: the program may be ending
 }

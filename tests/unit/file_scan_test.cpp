@@ -43,12 +43,17 @@ std::vector<uint8_t> WithFonts(size_t size, const std::vector<Placed>& fonts) {
     return bytes;
 }
 
-// Waits until the scan has handed over its last findings.
-ScanFindings Finished(FileScan& scan) {
-    ScanFindings f;
+// Takes into f until the scan has handed over its last findings.
+void TakeUntilComplete(FileScan& scan, ScanFindings& f) {
     for (int k = 0; k < 3000 && !f.complete; ++k) {
         if (!scan.Take(f)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// The scan's last findings, taken into new ones.
+ScanFindings Finished(FileScan& scan) {
+    ScanFindings f;
+    TakeUntilComplete(scan, f);
     return f;
 }
 
@@ -169,8 +174,8 @@ TEST(FileScan, HandsEachRegionOverOnceAndANewScanStartsAfresh) {
     const std::vector<uint8_t> small = WithFonts(200000, {{100000, 2}});
     std::unique_ptr<FileData> smallData(FileData::OfBytes(small.data(), static_cast<int64_t>(small.size())));
     scan.Start(smallData.get(), static_cast<int64_t>(small.size()), 481, nullptr);
-    for (int k = 0; k < 3000 && !(scan.Take(f) && f.complete) && !f.complete; ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    f.complete = false;  // still the first scan's: taking goes on until the second's are complete
+    TakeUntilComplete(scan, f);
     ASSERT_TRUE(f.complete);
     ASSERT_EQ(f.regions.size(), 1u);
     EXPECT_EQ(f.regions[0].width, 2);
