@@ -20,6 +20,8 @@ file, where its bitmaps lie, worked out from the file's own format:
   fonts are tables of 256 glyphs (a PC BIOS: 128) of 16, 14, 9 and 8 bytes;
   each is found by its second glyph, the face of the standard VGA font, with
   its first glyph and its space blank, and is true at width 1;
+- a game library's 8x8 font, glyph records of a 4-byte size and 8 bytes,
+  true at width 1;
 - X bitmap fonts (PCF): the glyphs' table in the bitmaps section; its rows
   are padded to the format's 1, 2, 4 or 8 bytes, which is the true width
   (for glyphs no wider than that);
@@ -42,7 +44,8 @@ import sys
 
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
-            "libaa1", "console-cyrillic"]
+            "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
+            "liballegro4.4"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -84,6 +87,15 @@ HELD_OUT_CARRIERS_3 = [("bochs/BIOS-bochs-legacy", 128)]
 # The library holds ten fonts in all, not only the four of the VGA; it was
 # looked at once when its misses showed that (see aalib_regions).
 HELD_OUT_AALIB = "x86_64-linux-gnu/libaa.so.1.0.4"
+# A fourth set, held out and listed before any was scored, after the third
+# had been looked at: the Alpha firmware of an emulator (three VGA fonts at
+# odd offsets), a graphics library's 8x8 font, and another build of the
+# emulator for a different machine.
+HELD_OUT_CARRIERS_4 = [("qemu/palcode-clipper", 256), ("x86_64-linux-gnu/libSDL2_gfx-1.0.so.0.0.2", 256),
+                       ("usr/bin/qemu-system-ppc64", 256)]
+# And a game library whose 8x8 glyphs each follow their own size (see
+# allegro_regions).
+HELD_OUT_ALLEGRO = "x86_64-linux-gnu/liballeg.so.4.4.3"
 HELD_OUT_PSF_3 = ["CAG-8x10.psf", "CAG-8x11.psf", "CAG-8x19.psf", "UniCyr-pln-8x8.psf", "alt-antiq-8x16.psf",
                   "UniCyrX-ibm-8x14.psf"]
 # Bitmap fonts of the X server (PCF), rows padded to 32 bits: held out, but
@@ -240,6 +252,23 @@ def aalib_regions(data):
     return regions
 
 
+def allegro_regions(data):
+    """The 8x8 font of the game library: each glyph is its width and height
+    (8 and 8, two 16-bit numbers) and then its 8 bytes, glyph after glyph; the
+    table is the run of such records around its "A" (the records of 12 bytes
+    show at width 1 as glyphs with a 4-row band between them)."""
+    head = bytes.fromhex("08000800")
+    at = data.find(head + bytes.fromhex("3078ccccfccccc00"))
+    if at < 0:
+        fail("no 8x8 font in the game library")
+    start, end = at, at
+    while data[start - 12:start - 8] == head:
+        start -= 12
+    while data[end:end + 4] == head:
+        end += 12
+    return [(start, end - start, 1)]
+
+
 def pcf_regions(data):
     """The glyph bitmaps of a PCF font: (start, length, row padding)."""
     if data[:4] != b"\x01fcp":
@@ -298,6 +327,11 @@ def main():
         add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
     data = open(find(root, HELD_OUT_AALIB), "rb").read()
     add(True, os.path.basename(HELD_OUT_AALIB), data, aalib_regions(data))
+    for path, glyphs in HELD_OUT_CARRIERS_4:
+        data = open(find(root, path), "rb").read()
+        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
+    data = open(find(root, HELD_OUT_ALLEGRO), "rb").read()
+    add(True, os.path.basename(HELD_OUT_ALLEGRO), data, allegro_regions(data))
     for name in HELD_OUT_PSF_3:
         data = open(find(root, "console-cyrillic/" + name), "rb").read()
         add(True, name, data, psf_regions(data))
