@@ -345,7 +345,9 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
         fixed += isFixed(*std::max_element(values.begin() + 1, values.end() - 1));
         fixedOnes += isFixed(values[0xFF]);
     }
-    return fixed >= kLeastFixedFields || (fixed > 0 && fixed + fixedOnes >= kLeastFixedFields);
+    if (fixed < kLeastFixedFields && (fixed == 0 || fixed + fixedOnes < kLeastFixedFields)) return false;
+    // Glyphs behind frames of fixed fields are records too, but a picture.
+    return FramedScore(bytes.data(), count) < kRegionThreshold;
 }
 
 // Whether the bytes are a table of numbers of any of the kinds above.

@@ -14,10 +14,12 @@
 // is lowered where bytes some other distance apart agree much better (records
 // of that length), where many blocks repeat a table entry, and by byte
 // columns that hold one value other than 0 throughout (the high bytes of
-// numbers). The best width is the one that scores highest, or a width
-// dividing it that scores nearly as well. A slice scoring 0.16 or more (of at
-// most 1) is part of a bitmap, and a run of such slices is one where one of
-// them scores 0.20 or more.
+// numbers). Glyphs each behind a frame of bytes that never change (a size)
+// are records too: with the frame read as blank they are scored again, and
+// taken where they show glyphs of the records' length. The best width is
+// the one that scores highest, or a width dividing it that scores nearly as
+// well. A slice scoring 0.16 or more (of at most 1) is part of a bitmap, and
+// a run of such slices is one where one of them scores 0.20 or more.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>
@@ -62,6 +64,16 @@ constexpr double kBlankRowFloor = 0.25;
 constexpr double kBlankRowWeight = 0.5;
 // A divisor of the best width is taken when it scores this share of the best.
 constexpr float kDivisorShare = 0.85f;
+// Frames of glyphs: records agree beyond chance at least this much at their
+// length, the shortest length within this share of the best, of at least this
+// many bytes and records; a place holding one value in this share of them is
+// part of the frame, which may take up at most this share of a record.
+constexpr double kLeastFrameKappa = 0.3;
+constexpr double kFrameNear = 0.85;
+constexpr int kShortestFrameRecord = 6;
+constexpr size_t kLeastFrameRecords = 16;
+constexpr double kFrameShare = 0.9;
+constexpr int kMostFramePlacesDivisor = 3;
 
 // What one pass over a stretch learns: which 32-byte blocks are runs of one
 // value, the byte counts of the rest, and how often a byte equals the one w on.
@@ -433,11 +445,50 @@ bool Measure(const uint8_t* bytes, size_t count, Counts& counts) {
     return true;
 }
 
-}  // namespace
+// Glyphs each behind a frame of a few bytes that never change (their width
+// and height, a code), as some programs keep their fonts: records of one
+// length (where bytes agree best beyond chance, the shortest of nearly equal
+// lengths) with places that hold one value, other than the commonest, in
+// nearly every record. Such a frame makes its length agree far better than
+// any row of the glyphs, and those rows score as nothing. Makes a copy of
+// the bytes with the frame's places set to the commonest value (the blank)
+// and returns the records' length, or 0 where there is no such frame.
+int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::vector<uint8_t>& copy) {
+    if (counts.mostKappa < kLeastFrameKappa) return 0;
+    int length = 0;
+    for (int d = kShortestFrameRecord; d <= kWidths && length == 0; ++d)
+        if (counts.kappa[d] >= kFrameNear * counts.mostKappa) length = d;
+    const size_t d = static_cast<size_t>(length), records = length ? count / d : 0;
+    if (records < kLeastFrameRecords) return 0;
+    const auto blank = static_cast<uint8_t>(
+        std::max_element(counts.histogram.begin(), counts.histogram.end()) - counts.histogram.begin());
+    std::array<bool, kWidths> frame{};
+    int places = 0;
+    for (size_t p = 0; p < d; ++p) {
+        // A place of the frame holds the value it holds in the first or the
+        // second record in nearly all of them: looked for in the first
+        // records, then counted over all.
+        const auto same = [&](uint8_t value, size_t upTo) {
+            size_t n = 0;
+            for (size_t r = 0; r < upTo; ++r) n += bytes[r * d + p] == value;
+            return static_cast<double>(n) >= kFrameShare * static_cast<double>(upTo);
+        };
+        for (const uint8_t value : {bytes[p], bytes[d + p]}) {
+            if (value == blank || !same(value, kLeastFrameRecords) || !same(value, records)) continue;
+            frame[p] = true;
+            ++places;
+            break;
+        }
+    }
+    if (places == 0 || places > length / kMostFramePlacesDivisor) return 0;
+    copy.assign(bytes, bytes + count);
+    for (size_t i = 0; i < count; ++i)
+        if (frame[i % d]) copy[i] = blank;
+    return length;
+}
 
-WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
-    Counts counts;
-    if (!Measure(bytes, count, counts)) return WidthScore{};
+// The best width of measured bytes and its score.
+WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& counts) {
     // Whole-row agreement costs a pass per width: measure it for the widths
     // of highest kappa only.
     std::array<std::pair<double, int>, kWidths> kappas;
@@ -450,9 +501,17 @@ WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
     return PickBest(scored, bytes, count, counts, false);
 }
 
-std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
-    Counts counts;
-    const bool measured = Measure(bytes, count, counts);
+// The score of a copy with its frames blank, where it shows glyphs of one
+// record each; 0 where not (records of a table whose fields never change do
+// not turn into glyphs of their length).
+WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& counts) {
+    if (!Measure(framed.data(), framed.size(), counts)) return WidthScore{};
+    const WidthScore best = ScoreMeasured(framed.data(), framed.size(), counts);
+    return best.rows * best.width == length ? best : WidthScore{};
+}
+
+// Every width scored on measured bytes (0 where they say nothing), best first.
+std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const Counts& counts, bool measured) {
     std::vector<WidthScore> ranked;
     for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w) {
         ranked.push_back(measured ? WidthValue(bytes, count, counts, w) : WidthScore{w, 0.0f, 0});
@@ -465,6 +524,52 @@ std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
         return a.score > b.score;
     });
     return ranked;
+}
+
+// The bytes to score, with their counts: the bytes as they are, or where a
+// frame shows, their copy with the frames blank when that scores better.
+struct Scored {
+    Counts counts;
+    std::vector<uint8_t> framed;
+    bool measured = false;
+    const uint8_t* bytes = nullptr;
+    WidthScore best;
+};
+
+void Prepare(const uint8_t* bytes, size_t count, Scored& s) {
+    s.bytes = bytes;
+    s.measured = Measure(bytes, count, s.counts);
+    if (!s.measured) return;
+    s.best = ScoreMeasured(bytes, count, s.counts);
+    const int length = BlankFrames(bytes, count, s.counts, s.framed);
+    if (length == 0) return;
+    Counts framedCounts;
+    const WidthScore framedBest = ScoreFramed(s.framed, length, framedCounts);
+    if (framedBest.score <= s.best.score) return;
+    s.counts = framedCounts;
+    s.bytes = s.framed.data();
+    s.best = framedBest;
+}
+
+}  // namespace
+
+WidthScore ScoreBytes(const uint8_t* bytes, size_t count) {
+    Scored s;
+    Prepare(bytes, count, s);
+    return s.best;
+}
+
+std::vector<WidthScore> RankWidths(const uint8_t* bytes, size_t count) {
+    Scored s;
+    Prepare(bytes, count, s);
+    return RankMeasured(s.bytes, count, s.counts, s.measured);
+}
+
+double FramedScore(const uint8_t* bytes, size_t count) {
+    Counts counts;
+    std::vector<uint8_t> framed;
+    const int length = Measure(bytes, count, counts) ? BlankFrames(bytes, count, counts, framed) : 0;
+    return length ? ScoreFramed(framed, length, counts).score : 0.0;
 }
 
 void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sliceBytes,

@@ -117,6 +117,34 @@ TEST(BitmapScore, DenseFontsOfEightRowsScoreAtWidthOne) {
     }
 }
 
+// Glyphs each behind a frame of their width and height, as some programs
+// keep a font: 12-byte records whose first four bytes never change.
+std::vector<uint8_t> FramedFont(int glyphs, uint32_t seed) {
+    const std::vector<uint8_t> font = DenseEightRowFont(glyphs, seed);
+    std::vector<uint8_t> bytes;
+    for (size_t at = 0; at < font.size(); at += 8) {
+        bytes.insert(bytes.end(), {0x08, 0x00, 0x08, 0x00});
+        bytes.insert(bytes.end(), font.begin() + static_cast<std::ptrdiff_t>(at),
+                     font.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    }
+    return bytes;
+}
+
+// The frame agrees far better 12 bytes on than the glyphs' rows do one row
+// on; read as blank, it leaves glyphs of 12 rows to be scored at width 1.
+TEST(BitmapScore, GlyphsBehindFramesScoreAtWidthOne) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<uint8_t> font = FramedFont(256, seed);
+        for (size_t at = 0; at + kScoreSliceBytes <= font.size(); at += kScoreSliceBytes) {
+            const WidthScore best = ScoreBytes(font.data() + at, kScoreSliceBytes);
+            EXPECT_EQ(best.width, 1);
+            EXPECT_GE(best.score, kBitmapThreshold);
+        }
+        EXPECT_EQ(RankWidths(font.data(), kScoreSliceBytes)[0].width, 1);
+    }
+}
+
 TEST(BitmapScore, RunsRandomCompressedAndCodeScoreLow) {
     struct Case {
         const char* what;
@@ -376,6 +404,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"a jump table of negative offsets", jumps, 0, 2, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
+        {"8 x 8 glyphs each behind a frame of their size", FramedFont(256, 5), 0, 1, false},
         {"an inverted font", inverted, 0, 1, false},
         {"4-pixel glyphs in the low bits of rows padded to 4 bytes", narrow, 0, 4, false},
         {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, 1, false},
