@@ -67,13 +67,14 @@ constexpr float kDivisorShare = 0.85f;
 // Frames of glyphs: records agree beyond chance at least this much at their
 // length, the shortest length within this share of the best, of at least this
 // many bytes and records; a place holding one value in this share of them is
-// part of the frame, which may take up at most this share of a record.
+// part of the frame; places holding one value take up less than 1 / this of
+// a record (glyphs are the bulk of it).
 constexpr double kLeastFrameKappa = 0.3;
 constexpr double kFrameNear = 0.85;
 constexpr int kShortestFrameRecord = 6;
 constexpr size_t kLeastFrameRecords = 16;
 constexpr double kFrameShare = 0.9;
-constexpr int kMostFramePlacesDivisor = 3;
+constexpr int kMostFramePlacesDivisor = 2;
 
 // What one pass over a stretch learns: which 32-byte blocks are runs of one
 // value, the byte counts of the rest, and how often a byte equals the one w on.
@@ -454,7 +455,11 @@ bool Measure(const uint8_t* bytes, size_t count, Counts& counts) {
 // the bytes with the frame's places set to the commonest value (the blank)
 // and returns the records' length, or 0 where there is no such frame.
 int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::vector<uint8_t>& copy) {
+    // Glyphs behind frames hardly repeat every 4 bytes; a stretch that mostly
+    // does is runs of a table's entries, whatever their length.
     if (counts.mostKappa < kLeastFrameKappa) return 0;
+    const auto flat = static_cast<size_t>(std::count(counts.flat.begin(), counts.flat.end(), 1));
+    if (2 * flat > counts.flat.size()) return 0;
     int length = 0;
     for (int d = kShortestFrameRecord; d <= kWidths && length == 0; ++d)
         if (counts.kappa[d] >= kFrameNear * counts.mostKappa) length = d;
@@ -462,25 +467,31 @@ int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::v
     if (records < kLeastFrameRecords) return 0;
     const auto blank = static_cast<uint8_t>(
         std::max_element(counts.histogram.begin(), counts.histogram.end()) - counts.histogram.begin());
+    // A place of the frame holds the value it holds in the first or the
+    // second record in nearly all of them: looked for in the first records,
+    // then counted over all. Places that hold the blank throughout are the
+    // frame's or the glyphs' blank rows; either way they count against the
+    // share a frame may take.
     std::array<bool, kWidths> frame{};
-    int places = 0;
+    int places = 0, fixed = 0;
     for (size_t p = 0; p < d; ++p) {
-        // A place of the frame holds the value it holds in the first or the
-        // second record in nearly all of them: looked for in the first
-        // records, then counted over all.
         const auto same = [&](uint8_t value, size_t upTo) {
             size_t n = 0;
             for (size_t r = 0; r < upTo; ++r) n += bytes[r * d + p] == value;
             return static_cast<double>(n) >= kFrameShare * static_cast<double>(upTo);
         };
-        for (const uint8_t value : {bytes[p], bytes[d + p]}) {
-            if (value == blank || !same(value, kLeastFrameRecords) || !same(value, records)) continue;
-            frame[p] = true;
-            ++places;
+        // Three records that all differ there already miss too many.
+        const uint8_t a = bytes[p], b = bytes[d + p], c = bytes[2 * d + p];
+        if (a != b && a != c && b != c) continue;
+        for (const uint8_t value : {a, b}) {
+            if (!same(value, kLeastFrameRecords) || !same(value, records)) continue;
+            frame[p] = value != blank;
+            places += frame[p];
+            ++fixed;
             break;
         }
     }
-    if (places == 0 || places > length / kMostFramePlacesDivisor) return 0;
+    if (places == 0 || fixed * kMostFramePlacesDivisor >= length) return 0;
     copy.assign(bytes, bytes + count);
     for (size_t i = 0; i < count; ++i)
         if (frame[i % d]) copy[i] = blank;
@@ -501,12 +512,16 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
     return PickBest(scored, bytes, count, counts, false);
 }
 
-// The score of a copy with its frames blank, where it shows glyphs of one
-// record each; 0 where not (records of a table whose fields never change do
+// The score of a copy with its frames blank at the widths where a record is
+// one glyph, where it shows glyphs of one record each; 0 where not (records of a table whose fields never change do
 // not turn into glyphs of their length).
 WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& counts) {
     if (!Measure(framed.data(), framed.size(), counts)) return WidthScore{};
-    const WidthScore best = ScoreMeasured(framed.data(), framed.size(), counts);
+    // The widths at which a record is one glyph, of kShortestGlyph rows or more.
+    std::vector<WidthScore> scored;
+    for (int w = 1; w * kShortestGlyph <= length; ++w)
+        if (length % w == 0) scored.push_back(WidthValue(framed.data(), framed.size(), counts, w));
+    const WidthScore best = PickBest(scored, framed.data(), framed.size(), counts, false);
     return best.rows * best.width == length ? best : WidthScore{};
 }
 
