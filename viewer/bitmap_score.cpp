@@ -7,14 +7,16 @@
 // to the byte one row further on is set against the share two bytes drawn at
 // random from the slice would give, 0 for random, compressed and encrypted
 // data. That is multiplied by the share of rows equal to the row below (blank
-// rows and straight strokes, which pictures have and code lacks), and raised
-// where rows agree most with the row one glyph, two glyphs and more further
-// on (a font's blank rows and base lines), and at width 1 where one byte in
-// every 8 is 0 far more often than the rest (an 8-row font's blank row). It
-// is lowered where bytes some other distance apart agree much better (records
-// of that length), where many blocks repeat a table entry, and by byte
-// columns that hold one value other than 0 throughout (the high bytes of
-// numbers). Glyphs each behind a frame of bytes that never change (a size)
+// rows and straight strokes, which pictures have and code lacks; for rows of
+// 2 bytes or more scoring too little that way, also by how much the pixels
+// of edges agree with the pixels below and beside them: shapes whose edges
+// slant, such as sprites and cursors), and raised where rows agree most with
+// the row one glyph, two glyphs and more further on (a font's blank rows and
+// base lines), and at width 1 where one byte in every 8 is 0 far more often
+// than the rest (an 8-row font's blank row). It is lowered where bytes some
+// other distance apart agree much better (records of that length), where
+// many blocks repeat a table entry, and by byte columns that hold one value
+// other than 0 throughout (the high bytes of numbers). Glyphs each behind a frame of bytes that never change (a size)
 // are records too: with the frame read as blank they are scored again, and
 // taken where they show glyphs of the records' length. The best width is
 // the one that scores highest, or a width dividing it that scores nearly as
@@ -62,6 +64,11 @@ constexpr int kShortestGlyph = 6;
 // the third by more than this, and add this much of the excess to the score.
 constexpr double kBlankRowFloor = 0.25;
 constexpr double kBlankRowWeight = 0.5;
+// Rows of this many bytes or more, agreeing at least this much beyond chance,
+// may count as alike by their solid shapes (SolidShapes), above this floor.
+constexpr int kLeastSolidWidth = 2;
+constexpr double kLeastSolidKappa = 0.45;
+constexpr double kSolidFloor = 0.4;
 // A divisor of the best width is taken when it scores this share of the best.
 constexpr float kDivisorShare = 0.85f;
 // Frames of glyphs: records agree beyond chance at least this much at their
@@ -87,6 +94,7 @@ struct Counts {
     std::array<uint32_t, kWidths + 1> pairs;  // [w]: kept bytes with a byte w on
     std::array<double, kWidths + 1> kappa{};  // [d]: agreement d apart beyond chance
     double mostKappa = 0.0;                   // the highest of them
+    uint8_t commonest = 0;                    // the commonest kept byte
 };
 
 // Whether the block of kBlock bytes repeats with a period of 4 bytes (and so
@@ -190,14 +198,16 @@ Counts Count(const uint8_t* bytes, size_t count) {
 }
 
 // The chance that two kept bytes drawn at random are equal, or a negative
-// number where the stretch is too short or nearly one value.
-double ChanceEqual(const Counts& counts) {
+// number where the stretch is too short or nearly one value; notes the
+// commonest byte on the way.
+double ChanceEqual(Counts& counts) {
     if (counts.kept < kMinimumBytes) return -1.0;
     uint64_t sum = 0;
     uint32_t most = 0;
-    for (uint32_t n : counts.histogram) {
+    for (size_t v = 0; v < counts.histogram.size(); ++v) {
+        const uint32_t n = counts.histogram[v];
         sum += uint64_t{n} * n;
-        most = std::max(most, n);
+        if (n > most) most = n, counts.commonest = static_cast<uint8_t>(v);
     }
     const double kept = static_cast<double>(counts.kept);
     if (most > kMostCommonLimit * kept) return -1.0;
@@ -373,6 +383,85 @@ double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts
     return shares[0] - shares[2];
 }
 
+// How much the kept bytes look like solid shapes at width w: pixels agree
+// with the pixel below (bits of bytes w apart) and with the pixel beside
+// them (neighbouring bits of a byte), each beyond what the bits' shares of 1
+// give by chance; the weaker of the two, above kSolidFloor, as a share of
+// the rest up to 1. Sprites and their masks are shapes whose edges slant,
+// so their wide rows rarely repeat whole; tables of numbers agree below but
+// their low bits have no runs beside each other, code neither.
+double SolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    // Only the bytes of edges count: 0 and 0xFF (blank, or inside a shape)
+    // agree with anything solid, and fill the fields of tables as well. What
+    // depends on byte values alone comes from the histogram of the sampled
+    // halves of the kept blocks; bits unlike the bit below from those halves.
+    // How many of a byte value's 7 pairs of neighbouring bits are alike.
+    static const std::array<uint8_t, 256> kAlike = [] {
+        std::array<uint8_t, 256> alike{};
+        for (unsigned v = 0; v < 256; ++v) {
+            unsigned differ = (v ^ v >> 1) & 0x7F, n = 0;
+            for (; differ; differ &= differ - 1) ++n;
+            alike[v] = static_cast<uint8_t>(7 - n);
+        }
+        return alike;
+    }();
+    std::array<uint64_t, 8> ones{};
+    uint64_t edges = 0, alikeBeside = 0;
+    for (unsigned v = 1; v < 255; ++v) {
+        const uint64_t n = counts.histogram[v];
+        if (n == 0) continue;
+        edges += n;
+        alikeBeside += n * kAlike[v];
+        for (unsigned set = v; set; set &= set - 1) ones[static_cast<size_t>(__builtin_ctz(set))] += n;
+    }
+    if (edges < kMinimumBytes / 2) return 0.0;
+    double chanceBelow = 0.0, chanceBeside = 0.0;
+    for (size_t p = 0; p < 8; ++p) {
+        const double f = static_cast<double>(ones[p]) / static_cast<double>(edges);
+        chanceBelow += 2.0 * f * (1.0 - f);  // bits that differ from the bit below, by chance
+        if (p < 7) {
+            const double g = static_cast<double>(ones[p + 1]) / static_cast<double>(edges);
+            chanceBeside += f * g + (1.0 - f) * (1.0 - g);  // neighbours alike, by chance
+        }
+    }
+    chanceBeside /= 7.0;
+    if (chanceBelow <= 0.0 || chanceBeside >= 1.0) return 0.0;
+    // Neighbours alike tell shapes from numbers; most stretches stop here.
+    const double beside =
+        (static_cast<double>(alikeBeside) / (7.0 * static_cast<double>(edges)) - chanceBeside) / (1.0 - chanceBeside);
+    if (beside <= kSolidFloor) return 0.0;
+    const size_t step = static_cast<size_t>(w);
+    uint64_t differBelow = 0, seen = 0;
+    for (size_t b = 0; b < counts.flat.size(); ++b) {
+        const size_t from = b * kBlock;
+        if (counts.flat[b] || from + kBlock / 2 + step > count) continue;
+#if defined(VEXELOR_SSE2_LOOPS)
+        // Bits of the edge bytes unlike the bit below, counted per byte and
+        // summed.
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from + step));
+        const __m128i plain = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, _mm_set1_epi8(-1)));
+        __m128i d = _mm_andnot_si128(plain, _mm_xor_si128(x, y));
+        d = _mm_sub_epi8(d, _mm_and_si128(_mm_srli_epi16(d, 1), _mm_set1_epi8(0x55)));
+        d = _mm_add_epi8(_mm_and_si128(d, _mm_set1_epi8(0x33)), _mm_and_si128(_mm_srli_epi16(d, 2), _mm_set1_epi8(0x33)));
+        d = _mm_and_si128(_mm_add_epi8(d, _mm_srli_epi16(d, 4)), _mm_set1_epi8(0x0F));
+        const __m128i sums = _mm_sad_epu8(d, _mm_setzero_si128());
+        differBelow += static_cast<uint64_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        const __m128i counted = _mm_sad_epu8(_mm_andnot_si128(plain, _mm_set1_epi8(1)), _mm_setzero_si128());
+        seen += static_cast<uint64_t>(_mm_cvtsi128_si32(counted) + _mm_cvtsi128_si32(_mm_srli_si128(counted, 8)));
+#else
+        for (size_t i = from; i < from + kBlock / 2; ++i) {
+            if (bytes[i] == 0 || bytes[i] == 0xFF) continue;
+            for (unsigned differ = bytes[i] ^ bytes[i + step]; differ; differ &= differ - 1) ++differBelow;
+            ++seen;
+        }
+#endif
+    }
+    if (seen == 0) return 0.0;
+    const double below = 1.0 - static_cast<double>(differBelow) / static_cast<double>(seen) / chanceBelow;
+    return std::max(0.0, (std::min(below, beside) - kSolidFloor) / (1.0 - kSolidFloor));
+}
+
 // What the blank rows of a font of 8 rows add to the score of width 1.
 double BlankRowBonus(double contrast) {
     return kBlankRowWeight * std::max(0.0, contrast - kBlankRowFloor);
@@ -384,19 +473,62 @@ double BlankRowBonus(double contrast) {
 // Lowered where bytes some other distance apart agree much better (records of
 // that length) and by repeated table entries. The costly parts are measured
 // only where the score can still reach the threshold; below it the score is 0.
-WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
-    const double kappa = Kappa(counts, w);
-    if (kappa < kLeastKappa) return WidthScore{w, 0.0f, 0};
+// The parts of a width's score, measured once: the kappa, how alike rows
+// are, what is added for glyphs and blank rows, and the factor lowering it
+// all. Unmeasured where the width cannot reach the threshold.
+struct WidthParts {
+    int width = 0, rows = 0;
+    double kappa = 0.0, alike = 0.0, added = 0.0, factor = 0.0;
+    bool measured = false;
+
+    WidthScore Score() const {
+        const double value = measured ? (kappa * alike + added) * factor : 0.0;
+        return WidthScore{width, static_cast<float>(std::min(1.0, value)), rows};
+    }
+};
+
+WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    WidthParts parts;
+    parts.width = w;
+    parts.kappa = Kappa(counts, w);
+    if (parts.kappa < kLeastKappa) return parts;
     const auto [margin, rows] = GlyphPeriod(counts, w);
-    double factor = std::min(1.0, kappa / (kDominatedShare * counts.mostKappa));
+    parts.rows = rows;
+    double factor = std::min(1.0, parts.kappa / (kDominatedShare * counts.mostKappa));
     // Blocks of a few bytes repeated (runs of one entry in a table) are left
     // out of the counts, but many of them speak against a picture.
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
     const double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
-    if ((kappa + margin + blank) * factor < kBitmapThreshold) return WidthScore{w, 0.0f, rows};
-    const double value = (kappa * RowAgreement(bytes, count, counts, w) + margin + blank) * factor;
-    return WidthScore{w, static_cast<float>(std::min(1.0, value)), rows};
+    if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) return parts;
+    parts.alike = RowAgreement(bytes, count, counts, w);
+    parts.added = margin + blank;
+    parts.factor = factor;
+    parts.measured = true;
+    return parts;
+}
+
+WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    return MeasureWidth(bytes, count, counts, w).Score();
+}
+
+// Whether the solid shapes of a width scoring under the region threshold
+// could carry it over the threshold.
+bool MayBeSolid(const WidthParts& parts) {
+    return parts.measured && parts.width >= kLeastSolidWidth && parts.kappa >= kLeastSolidKappa &&
+           (parts.kappa + parts.added) * parts.factor >= kBitmapThreshold && parts.Score().score < kRegionThreshold;
+}
+
+// Lets the solid shapes of the width among parts that agrees best and may be
+// solid count as rows alike; whether there was one. Solid shapes are a
+// second look, once, at a stretch that scores too little for a region.
+bool AddSolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, std::vector<WidthParts>& parts) {
+    WidthParts* best = nullptr;
+    for (WidthParts& p : parts)
+        if (MayBeSolid(p) && (best == nullptr || p.kappa > best->kappa)) best = &p;
+    if (best == nullptr) return false;
+    best->alike = std::max(best->alike, SolidShapes(bytes, count, counts, best->width));
+    return true;
 }
 
 // Lowers a score by the columns that never change (squared share of those
@@ -446,6 +578,37 @@ bool Measure(const uint8_t* bytes, size_t count, Counts& counts) {
     return true;
 }
 
+// Adds to found[p], for each place p of the first `records` records of d
+// bytes (d <= 32), how many hold values[p] there.
+void CountPlaces(const uint8_t* bytes, size_t count, size_t d, size_t records, const uint8_t* values,
+                 std::array<uint32_t, kWidths>& found) {
+    (void)count;  // the plain loop reads within the records only
+    size_t r = 0;
+#if defined(VEXELOR_SSE2_LOOPS)
+    // Both halves of a record at once, in 8-bit lanes emptied before they
+    // can wrap; the records whose 32 bytes lie within count.
+    alignas(16) uint8_t want[kWidths] = {};
+    std::memcpy(want, values, d);
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(want));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(want + 16));
+    while (r < records && r * d + kWidths <= count) {
+        __m128i lanesLow = _mm_setzero_si128(), lanesHigh = _mm_setzero_si128();
+        for (int k = 0; k < 255 && r < records && r * d + kWidths <= count; ++k, ++r) {
+            const uint8_t* at = bytes + r * d;
+            lanesLow = _mm_sub_epi8(lanesLow, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), low));
+            lanesHigh =
+                _mm_sub_epi8(lanesHigh, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), high));
+        }
+        alignas(16) uint8_t lanes[kWidths];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), lanesLow);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 16), lanesHigh);
+        for (size_t p = 0; p < d; ++p) found[p] += lanes[p];
+    }
+#endif
+    for (; r < records; ++r)
+        for (size_t p = 0; p < d; ++p) found[p] += bytes[r * d + p] == values[p];
+}
+
 // Glyphs each behind a frame of a few bytes that never change (their width
 // and height, a code), as some programs keep their fonts: records of one
 // length (where bytes agree best beyond chance, the shortest of nearly equal
@@ -465,40 +628,67 @@ int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::v
         if (counts.kappa[d] >= kFrameNear * counts.mostKappa) length = d;
     const size_t d = static_cast<size_t>(length), records = length ? count / d : 0;
     if (records < kLeastFrameRecords) return 0;
-    const auto blank = static_cast<uint8_t>(
-        std::max_element(counts.histogram.begin(), counts.histogram.end()) - counts.histogram.begin());
-    // A place of the frame holds the value it holds in the first or the
-    // second record in nearly all of them: looked for in the first records,
-    // then counted over all. Places that hold the blank throughout are the
+    const uint8_t blank = counts.commonest;
+    // A place of the frame holds one value, that of its first or its second
+    // record, in nearly all records: looked for in the first records, then
+    // counted over all, record after record (the places side by side, as
+    // they lie in memory). Places that hold the blank throughout are the
     // frame's or the glyphs' blank rows; either way they count against the
     // share a frame may take.
+    // Two of the first three records alike at a place with a value other
+    // than the blank, or there is no frame (most stretches stop here).
+    bool candidate = false;
+    for (size_t p = 0; p < d && !candidate; ++p) {
+        const uint8_t a = bytes[p], b = bytes[d + p], c = bytes[2 * d + p];
+        candidate = (a == b || a == c) ? a != blank : b == c && b != blank;
+    }
+    if (!candidate) return 0;
+    std::array<uint8_t, kWidths> value{};
+    std::array<uint32_t, kWidths> first{}, second{}, all{};
+    CountPlaces(bytes, count, d, kLeastFrameRecords, bytes, first);
+    CountPlaces(bytes, count, d, kLeastFrameRecords, bytes + d, second);
+    const auto most = [](uint32_t n, size_t of) { return static_cast<double>(n) >= kFrameShare * static_cast<double>(of); };
+    bool any = false;
+    for (size_t p = 0; p < d; ++p) {
+        value[p] = first[p] >= second[p] ? bytes[p] : bytes[d + p];
+        any |= most(std::max(first[p], second[p]), kLeastFrameRecords) && value[p] != blank;
+    }
+    if (!any) return 0;
+    CountPlaces(bytes, count, d, records, value.data(), all);
     std::array<bool, kWidths> frame{};
     int places = 0, fixed = 0;
     for (size_t p = 0; p < d; ++p) {
-        const auto same = [&](uint8_t value, size_t upTo) {
-            size_t n = 0;
-            for (size_t r = 0; r < upTo; ++r) n += bytes[r * d + p] == value;
-            return static_cast<double>(n) >= kFrameShare * static_cast<double>(upTo);
-        };
-        // Three records that all differ there already miss too many.
-        const uint8_t a = bytes[p], b = bytes[d + p], c = bytes[2 * d + p];
-        if (a != b && a != c && b != c) continue;
-        for (const uint8_t value : {a, b}) {
-            if (!same(value, kLeastFrameRecords) || !same(value, records)) continue;
-            frame[p] = value != blank;
-            places += frame[p];
-            ++fixed;
-            break;
-        }
+        if (!most(all[p], records)) continue;
+        frame[p] = value[p] != blank;
+        places += frame[p];
+        ++fixed;
     }
-    if (places == 0 || fixed * kMostFramePlacesDivisor >= length) return 0;
+    // Records mostly fixed are a table's, whatever the rest.
+    if (fixed * kMostFramePlacesDivisor >= length) return 0;
+    if (places == 0) return 0;
     copy.assign(bytes, bytes + count);
     for (size_t i = 0; i < count; ++i)
         if (frame[i % d]) copy[i] = blank;
     return length;
 }
 
-// The best width of measured bytes and its score.
+// The scores of measured widths.
+std::vector<WidthScore> Scores(const std::vector<WidthParts>& parts) {
+    std::vector<WidthScore> scores;
+    for (const WidthParts& p : parts) scores.push_back(p.Score());
+    return scores;
+}
+
+// Where no width scores enough for a region, lets solid shapes count
+// (AddSolidShapes) and picks again; else the pick stands.
+WidthScore PickWithSolidShapes(std::vector<WidthParts>& parts, WidthScore best, const uint8_t* bytes,
+                               size_t count, const Counts& counts, bool allLowered) {
+    if (best.score >= kRegionThreshold || !AddSolidShapes(bytes, count, counts, parts)) return best;
+    return PickBest(Scores(parts), bytes, count, counts, allLowered);
+}
+
+// The best width of measured bytes and its score. Solid shapes are looked
+// for only where the widths score too little for a region without them.
 WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& counts) {
     // Whole-row agreement costs a pass per width: measure it for the widths
     // of highest kappa only.
@@ -506,15 +696,17 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
     for (int w = 1; w <= kWidths; ++w) kappas[w - 1] = {Kappa(counts, w), w};
     std::partial_sort(kappas.begin(), kappas.begin() + kCandidates, kappas.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<WidthScore> scored;
+    std::vector<WidthParts> parts;
     for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
-        scored.push_back(WidthValue(bytes, count, counts, kappas[c].second));
-    return PickBest(scored, bytes, count, counts, false);
+        parts.push_back(MeasureWidth(bytes, count, counts, kappas[c].second));
+    const WidthScore best = PickBest(Scores(parts), bytes, count, counts, false);
+    return PickWithSolidShapes(parts, best, bytes, count, counts, false);
 }
 
 // The score of a copy with its frames blank at the widths where a record is
-// one glyph, where it shows glyphs of one record each; 0 where not (records of a table whose fields never change do
-// not turn into glyphs of their length).
+// one glyph, where it shows glyphs of one record each; 0 where not (records
+// of a table whose fields never change do not turn into glyphs of their
+// length).
 WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& counts) {
     if (!Measure(framed.data(), framed.size(), counts)) return WidthScore{};
     // The widths at which a record is one glyph, of kShortestGlyph rows or more.
@@ -525,15 +717,23 @@ WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& c
     return best.rows * best.width == length ? best : WidthScore{};
 }
 
-// Every width scored on measured bytes (0 where they say nothing), best first.
+// Every width scored on measured bytes (0 where they say nothing), best
+// first; solid shapes count as in ScoreMeasured.
 std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const Counts& counts, bool measured) {
-    std::vector<WidthScore> ranked;
-    for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w) {
-        ranked.push_back(measured ? WidthValue(bytes, count, counts, w) : WidthScore{w, 0.0f, 0});
-        if (measured) LowerForConstantColumns(bytes, count, counts, ranked.back());
-    }
+    std::vector<WidthParts> parts;
+    for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w)
+        parts.push_back(measured ? MeasureWidth(bytes, count, counts, w) : WidthParts{w});
+    const auto lowered = [&]() {
+        std::vector<WidthScore> ranked = Scores(parts);
+        if (measured)
+            for (WidthScore& s : ranked) LowerForConstantColumns(bytes, count, counts, s);
+        return ranked;
+    };
+    std::vector<WidthScore> ranked = lowered();
     // The divisor rule of ScoreBytes decides the top place here too.
-    const WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
+    WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
+    if (measured && best.score < kRegionThreshold && AddSolidShapes(bytes, count, counts, parts))
+        ranked = lowered(), best = PickBest(ranked, bytes, count, counts, true);
     std::stable_sort(ranked.begin(), ranked.end(), [&](const WidthScore& a, const WidthScore& b) {
         if ((a.width == best.width) != (b.width == best.width)) return a.width == best.width;
         return a.score > b.score;

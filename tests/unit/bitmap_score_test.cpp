@@ -130,18 +130,53 @@ std::vector<uint8_t> FramedFont(int glyphs, uint32_t seed) {
     return bytes;
 }
 
+// Every whole slice of bytes scores at least `least` at `width`, which is
+// also the width "guess width" puts first on the first slice.
+void ExpectEverySliceAt(const std::vector<uint8_t>& bytes, int width, float least) {
+    for (size_t at = 0; at + kScoreSliceBytes <= bytes.size(); at += kScoreSliceBytes) {
+        SCOPED_TRACE(at);
+        const WidthScore best = ScoreBytes(bytes.data() + at, kScoreSliceBytes);
+        EXPECT_EQ(best.width, width);
+        EXPECT_GE(best.score, least);
+    }
+    EXPECT_EQ(RankWidths(bytes.data(), kScoreSliceBytes)[0].width, width);
+}
+
 // The frame agrees far better 12 bytes on than the glyphs' rows do one row
 // on; read as blank, it leaves glyphs of 12 rows to be scored at width 1.
 TEST(BitmapScore, GlyphsBehindFramesScoreAtWidthOne) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
-        const std::vector<uint8_t> font = FramedFont(256, seed);
-        for (size_t at = 0; at + kScoreSliceBytes <= font.size(); at += kScoreSliceBytes) {
-            const WidthScore best = ScoreBytes(font.data() + at, kScoreSliceBytes);
-            EXPECT_EQ(best.width, 1);
-            EXPECT_GE(best.score, kBitmapThreshold);
+        ExpectEverySliceAt(FramedFont(256, seed), 1, kBitmapThreshold);
+    }
+}
+
+// Sprites of 32 x 32 pixels, 4 bytes to a row: each a pointer, a triangle
+// from its tip whose both edges slant, so that hardly a row repeats the row
+// above it as the strokes of a font do.
+std::vector<uint8_t> PointerSprites(int count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes;
+    for (int s = 0; s < count; ++s) {
+        const int tip = 2 + static_cast<int>(random() % 10), top = 3 + static_cast<int>(random() % 4);
+        const double left = 0.2 + (random() % 40) / 100.0, right = 0.7 + (random() % 60) / 100.0;
+        for (int y = 0; y < 32; ++y) {
+            uint32_t row = 0;
+            const int down = y - top;
+            for (int x = 0; x < 32; ++x)
+                if (down >= 0 && down < 24 && x >= tip + left * down && x <= tip + right * down) row |= 1u << (31 - x);
+            for (int b = 3; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(row >> (8 * b)));
         }
-        EXPECT_EQ(RankWidths(font.data(), kScoreSliceBytes)[0].width, 1);
+    }
+    return bytes;
+}
+
+// Solid shapes with slanting edges: their pixels agree with the pixels
+// below and beside them though their rows differ.
+TEST(BitmapScore, SpritesOfSlantingShapesScoreAtTheirWidth) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        ExpectEverySliceAt(PointerSprites(32, seed), 4, kRegionThreshold);
     }
 }
 
