@@ -25,8 +25,10 @@ file, where its bitmaps lie, worked out from the file's own format:
 - X bitmap fonts (PCF): the glyphs' table in the bitmaps section; its rows
   are padded to the format's 1, 2, 4 or 8 bytes, which is the true width
   (for glyphs no wider than that);
+- a desktop pet's sprites (1-bit, 32x32), written down by inspection;
 - synthetic files: a known console font placed at random positions inside real
-  executables and inside random bytes;
+  executables and inside random bytes; real X bitmaps (icons of 48x48 back
+  to back, and large pictures) likewise, true at their bytes per row;
 - files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
 
 Lines of truth.tsv: set, file, start, length, width (a file without bitmaps
@@ -37,6 +39,7 @@ when the packages cannot be fetched (offline).
 import gzip
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -45,7 +48,7 @@ import sys
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
             "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
-            "liballegro4.4"]
+            "liballegro4.4", "oneko", "xbitmaps"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -101,6 +104,22 @@ HELD_OUT_PSF_3 = ["CAG-8x10.psf", "CAG-8x11.psf", "CAG-8x19.psf", "UniCyr-pln-8x
 # Bitmap fonts of the X server (PCF), rows padded to 32 bits: held out, but
 # looked at once while the test for tables of numbers was mended for them.
 HELD_OUT_PCF = ["5x7.pcf.gz", "6x13.pcf.gz", "8x13.pcf.gz", "10x20.pcf.gz", "12x24.pcf.gz", "cursor.pcf.gz"]
+# A desktop pet whose 32x32 sprites and their masks (1-bit, 4 bytes a row)
+# lie back to back in its data: where they start and end, written down by
+# looking at the data at width 4 (the first array is the data section's
+# second 32 bytes; after the last sprite come pictures of other sizes), with
+# the bytes they start with, so that another build of the package fails
+# loudly instead of moving the truth. Looked at while the score for sprites
+# whose edges slant was designed.
+DESIGN_SPRITES = ("usr/games/oneko", 37344, 74304, 4, "01000000ffffffffffffffffffffffff")
+# Real 1-bit pictures of the X bitmaps, held out and listed before any was
+# scored: the ten icons of 48x48 pixels (6 bytes a row) back to back as a
+# program keeps them, hidden in an executable and in random bytes; and the
+# two largest pictures (21 and 27 bytes a row), each in random bytes.
+HELD_OUT_ICONS = ["flagdown", "flagup", "letters", "mailempty", "mailemptymsk", "mailfull", "mailfullmsk",
+                  "noletters", "terminal", "xfd_icon"]
+HELD_OUT_PICTURES = ["mensetmanus", "escherknot"]
+ICON_HOST = "sort"
 # Executables a font is hidden in, and the font hidden.
 HOSTS = ["ls", "sort", "cp", "date", "stty", "dd"]
 HIDDEN_FONTS = ["Lat15-Fixed16.psf.gz", "Lat15-Terminus32x16.psf.gz", "Uni3-TerminusBold24x12.psf.gz"]
@@ -284,6 +303,13 @@ def pcf_regions(data):
     fail("no bitmaps in the PCF font")
 
 
+def xbm(text):
+    """The bits of an X bitmap (its C source) and its width in bytes."""
+    width = int(re.search(r"_width\s+(\d+)", text).group(1))
+    body = text[text.index("{") + 1:text.index("}")]
+    return bytes(int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", body)), (width + 7) // 8
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -356,6 +382,29 @@ def main():
         at = rng.randrange(len(noise))
         add(False, "random-with-font-%d" % i, noise[:at] + font[start:start + length] + noise[at:],
             [(at, length, width)])
+
+    path, start, end, width, head = DESIGN_SPRITES
+    data = open(find(root, path), "rb").read()
+    if data[start:start + len(head) // 2].hex() != head:
+        fail("the sprites of %s are not where they were written down" % path)
+    add(False, os.path.basename(path), data, [(start, end - start, width)])
+
+    # Real X bitmaps hidden: the icons back to back, then the large pictures.
+    icons = [xbm(open(find(root, "X11/bitmaps/" + name)).read()) for name in HELD_OUT_ICONS]
+    sheet = b"".join(bits for bits, _ in icons)
+    if {w for _, w in icons} != {6}:
+        fail("the X icons are not all 6 bytes a row")
+    body = open(find(root, ICON_HOST), "rb").read()
+    at = rng.randrange(len(body))
+    add(True, "%s-with-icons" % ICON_HOST, body[:at] + sheet + body[at:], [(at, len(sheet), 6)])
+    noise = rng.randbytes(1 << 20)
+    at = rng.randrange(len(noise))
+    add(True, "random-with-icons", noise[:at] + sheet + noise[at:], [(at, len(sheet), 6)])
+    for name in HELD_OUT_PICTURES:
+        bits, width = xbm(open(find(root, "X11/bitmaps/" + name)).read())
+        noise = rng.randbytes(1 << 20)
+        at = rng.randrange(len(noise))
+        add(True, "random-with-%s" % name, noise[:at] + bits + noise[at:], [(at, len(bits), width)])
 
     # Nothing to find: random bytes and a compressed archive.
     add(False, "random-64MiB", random.Random(64).randbytes(64 << 20), [])
