@@ -48,7 +48,7 @@ import sys
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
             "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
-            "liballegro4.4", "oneko", "xbitmaps"]
+            "liballegro4.4", "oneko", "xbitmaps", "libsdl-gfx1.2-5"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -96,6 +96,12 @@ HELD_OUT_AALIB = "x86_64-linux-gnu/libaa.so.1.0.4"
 # emulator for a different machine.
 HELD_OUT_CARRIERS_4 = [("qemu/palcode-clipper", 256), ("x86_64-linux-gnu/libSDL2_gfx-1.0.so.0.0.2", 256),
                        ("usr/bin/qemu-system-ppc64", 256)]
+# A fifth set, listed before any was scored, when the fourth had been
+# looked at, and measured only once the session's changes to the score were
+# done: the older graphics library, the memory tester built for 32-bit, and
+# the emulator's 32-bit machine.
+HELD_OUT_CARRIERS_5 = [("x86_64-linux-gnu/libSDL_gfx.so.15.9.1", 256), ("boot/memtest86+ia32.bin", 256),
+                       ("usr/bin/qemu-system-ppc", 256)]
 # And a game library whose 8x8 glyphs each follow their own size (see
 # allegro_regions).
 HELD_OUT_ALLEGRO = "x86_64-linux-gnu/liballeg.so.4.4.3"
@@ -116,6 +122,8 @@ DESIGN_SPRITES = ("usr/games/oneko", 37344, 74304, 4, "01000000fffffffffffffffff
 # scored: the ten icons of 48x48 pixels (6 bytes a row) back to back as a
 # program keeps them, hidden in an executable and in random bytes; and the
 # two largest pictures (21 and 27 bytes a row), each in random bytes.
+# Looked at once after their first measurement (line drawings and stippled
+# icons score like code at their width); no rule came of it.
 HELD_OUT_ICONS = ["flagdown", "flagup", "letters", "mailempty", "mailemptymsk", "mailfull", "mailfullmsk",
                   "noletters", "terminal", "xfd_icon"]
 HELD_OUT_PICTURES = ["mensetmanus", "escherknot"]
@@ -354,6 +362,9 @@ def main():
     data = open(find(root, HELD_OUT_AALIB), "rb").read()
     add(True, os.path.basename(HELD_OUT_AALIB), data, aalib_regions(data))
     for path, glyphs in HELD_OUT_CARRIERS_4:
+        data = open(find(root, path), "rb").read()
+        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
+    for path, glyphs in HELD_OUT_CARRIERS_5:
         data = open(find(root, path), "rb").read()
         add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
     data = open(find(root, HELD_OUT_ALLEGRO), "rb").read()
