@@ -291,6 +291,15 @@ std::vector<uint64_t> EqualBits(const uint8_t* bytes, size_t count, const Counts
     return bits;
 }
 
+// How many bits of a word are set, without assuming the processor has an
+// instruction for it (the library's loop is slower than this).
+size_t BitsSet(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+}
+
 // The share of kept places where the row of w bytes starting there equals the
 // row below it.
 double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
@@ -307,8 +316,8 @@ double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, in
     // Places i with a whole row below (i + 2w <= count), outside flat blocks.
     const size_t places = count - 2 * static_cast<size_t>(w) + 1;
     size_t rows = 0;
-    for (size_t k = 0; k < places / 64; ++k) rows += static_cast<size_t>(__builtin_popcountll(bits[k]));
-    if (places % 64) rows += static_cast<size_t>(__builtin_popcountll(bits[places / 64] & ((uint64_t{1} << (places % 64)) - 1)));
+    for (size_t k = 0; k < places / 64; ++k) rows += BitsSet(bits[k]);
+    if (places % 64) rows += BitsSet(bits[places / 64] & ((uint64_t{1} << (places % 64)) - 1));
     size_t flatPlaces = 0;
     for (size_t b = 0; b < counts.flat.size(); ++b)
         if (counts.flat[b]) flatPlaces += std::min(kBlock, places > b * kBlock ? places - b * kBlock : 0);
@@ -396,24 +405,32 @@ double SolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, int
     // depends on byte values alone comes from the histogram of the sampled
     // halves of the kept blocks; bits unlike the bit below from those halves.
     // How many of a byte value's 7 pairs of neighbouring bits are alike.
-    static const std::array<uint8_t, 256> kAlike = [] {
-        std::array<uint8_t, 256> alike{};
+    static const std::array<uint32_t, 256> kAlike = [] {
+        std::array<uint32_t, 256> alike{};
         for (unsigned v = 0; v < 256; ++v) {
             unsigned differ = (v ^ v >> 1) & 0x7F, n = 0;
             for (; differ; differ &= differ - 1) ++n;
-            alike[v] = static_cast<uint8_t>(7 - n);
+            alike[v] = 7 - n;
         }
         return alike;
     }();
+    // Sums over all values (loops the compiler makes wide), less 0 and 0xFF.
+    const auto& histogram = counts.histogram;
+    const uint64_t zeros = histogram[0], full = histogram[255];
+    uint64_t alikeBeside = 0;
+    for (size_t v = 0; v < 256; ++v) alikeBeside += uint64_t{histogram[v]} * kAlike[v];
+    alikeBeside -= 7 * (zeros + full);
+    // Bit p is set in the runs of 2^p values from 2^p on, every 2^(p+1):
+    // their counts from running sums of the histogram.
+    std::array<uint64_t, 257> under{};  // [v]: bytes of values under v
+    for (size_t v = 0; v < 256; ++v) under[v + 1] = under[v] + histogram[v];
     std::array<uint64_t, 8> ones{};
-    uint64_t edges = 0, alikeBeside = 0;
-    for (unsigned v = 1; v < 255; ++v) {
-        const uint64_t n = counts.histogram[v];
-        if (n == 0) continue;
-        edges += n;
-        alikeBeside += n * kAlike[v];
-        for (unsigned set = v; set; set &= set - 1) ones[static_cast<size_t>(__builtin_ctz(set))] += n;
+    for (size_t p = 0; p < 8; ++p) {
+        const size_t run = size_t{1} << p;
+        for (size_t from = run; from < 256; from += 2 * run) ones[p] += under[from + run] - under[from];
+        ones[p] -= full;
     }
+    const uint64_t edges = counts.kept - zeros - full;
     if (edges < kMinimumBytes / 2) return 0.0;
     double chanceBelow = 0.0, chanceBeside = 0.0;
     for (size_t p = 0; p < 8; ++p) {
