@@ -16,12 +16,13 @@
 // than the rest (an 8-row font's blank row). It is lowered where bytes some
 // other distance apart agree much better (records of that length), where
 // many blocks repeat a table entry, and by byte columns that hold one value
-// other than 0 throughout (the high bytes of numbers). Glyphs each behind a frame of bytes that never change (a size)
-// are records too: with the frame read as blank they are scored again, and
-// taken where they show glyphs of the records' length. The best width is
-// the one that scores highest, or a width dividing it that scores nearly as
-// well. A slice scoring 0.16 or more (of at most 1) is part of a bitmap, and
-// a run of such slices is one where one of them scores 0.20 or more.
+// other than 0 throughout (the high bytes of numbers). Glyphs each behind a
+// frame of bytes that never change (a size) are records too: with the frame
+// read as blank they are scored again, and taken where they show glyphs of
+// the records' length. The best width is the one that scores highest, or a
+// width dividing it that scores nearly as well. A slice scoring 0.16 or more
+// (of at most 1) is part of a bitmap, and a run of such slices is one where
+// one of them scores 0.20 or more.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>
@@ -457,10 +458,12 @@ double SolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, int
         // summed.
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from + step));
-        const __m128i plain = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, _mm_set1_epi8(-1)));
+        const __m128i plain =
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, _mm_set1_epi8(-1)));
         __m128i d = _mm_andnot_si128(plain, _mm_xor_si128(x, y));
         d = _mm_sub_epi8(d, _mm_and_si128(_mm_srli_epi16(d, 1), _mm_set1_epi8(0x55)));
-        d = _mm_add_epi8(_mm_and_si128(d, _mm_set1_epi8(0x33)), _mm_and_si128(_mm_srli_epi16(d, 2), _mm_set1_epi8(0x33)));
+        const __m128i pairs = _mm_set1_epi8(0x33);
+        d = _mm_add_epi8(_mm_and_si128(d, pairs), _mm_and_si128(_mm_srli_epi16(d, 2), pairs));
         d = _mm_and_si128(_mm_add_epi8(d, _mm_srli_epi16(d, 4)), _mm_set1_epi8(0x0F));
         const __m128i sums = _mm_sad_epu8(d, _mm_setzero_si128());
         differBelow += static_cast<uint64_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
@@ -484,12 +487,6 @@ double BlankRowBonus(double contrast) {
     return kBlankRowWeight * std::max(0.0, contrast - kBlankRowFloor);
 }
 
-// The score of width w: its kappa times its whole-row agreement, plus how
-// sharply a glyph height shows (at width 1 also the blank rows of 8-row
-// glyphs); 0 when rows agree too little for any of it.
-// Lowered where bytes some other distance apart agree much better (records of
-// that length) and by repeated table entries. The costly parts are measured
-// only where the score can still reach the threshold; below it the score is 0.
 // The parts of a width's score, measured once: the kappa, how alike rows
 // are, what is added for glyphs and blank rows, and the factor lowering it
 // all. Unmeasured where the width cannot reach the threshold.
@@ -504,6 +501,12 @@ struct WidthParts {
     }
 };
 
+// The score of width w, in its parts: its kappa times its whole-row
+// agreement, plus how sharply a glyph height shows (at width 1 also the blank
+// rows of 8-row glyphs); 0 when rows agree too little for any of it. Lowered
+// where bytes some other distance apart agree much better (records of that
+// length) and by repeated table entries. The costly parts are measured only
+// where the score can still reach the threshold; below it the score is 0.
 WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
     WidthParts parts;
     parts.width = w;
@@ -525,6 +528,7 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     return parts;
 }
 
+// The score of width w.
 WidthScore WidthValue(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
     return MeasureWidth(bytes, count, counts, w).Score();
 }
@@ -612,9 +616,10 @@ void CountPlaces(const uint8_t* bytes, size_t count, size_t d, size_t records, c
         __m128i lanesLow = _mm_setzero_si128(), lanesHigh = _mm_setzero_si128();
         for (int k = 0; k < 255 && r < records && r * d + kWidths <= count; ++k, ++r) {
             const uint8_t* at = bytes + r * d;
-            lanesLow = _mm_sub_epi8(lanesLow, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), low));
-            lanesHigh =
-                _mm_sub_epi8(lanesHigh, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), high));
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+            lanesLow = _mm_sub_epi8(lanesLow, _mm_cmpeq_epi8(first, low));
+            lanesHigh = _mm_sub_epi8(lanesHigh, _mm_cmpeq_epi8(second, high));
         }
         alignas(16) uint8_t lanes[kWidths];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), lanesLow);
@@ -646,12 +651,6 @@ int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::v
     const size_t d = static_cast<size_t>(length), records = length ? count / d : 0;
     if (records < kLeastFrameRecords) return 0;
     const uint8_t blank = counts.commonest;
-    // A place of the frame holds one value, that of its first or its second
-    // record, in nearly all records: looked for in the first records, then
-    // counted over all, record after record (the places side by side, as
-    // they lie in memory). Places that hold the blank throughout are the
-    // frame's or the glyphs' blank rows; either way they count against the
-    // share a frame may take.
     // Two of the first three records alike at a place with a value other
     // than the blank, or there is no frame (most stretches stop here).
     bool candidate = false;
@@ -660,11 +659,18 @@ int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::v
         candidate = (a == b || a == c) ? a != blank : b == c && b != blank;
     }
     if (!candidate) return 0;
+    // A place of the frame holds one value, that of its first or its second
+    // record, in nearly all records: looked for in the first records, then
+    // counted over all. Places that hold the blank throughout are the
+    // frame's or the glyphs' blank rows; either way they count against the
+    // share a frame may take.
     std::array<uint8_t, kWidths> value{};
     std::array<uint32_t, kWidths> first{}, second{}, all{};
     CountPlaces(bytes, count, d, kLeastFrameRecords, bytes, first);
     CountPlaces(bytes, count, d, kLeastFrameRecords, bytes + d, second);
-    const auto most = [](uint32_t n, size_t of) { return static_cast<double>(n) >= kFrameShare * static_cast<double>(of); };
+    const auto most = [](uint32_t n, size_t of) {
+        return static_cast<double>(n) >= kFrameShare * static_cast<double>(of);
+    };
     bool any = false;
     for (size_t p = 0; p < d; ++p) {
         value[p] = first[p] >= second[p] ? bytes[p] : bytes[d + p];
@@ -696,14 +702,6 @@ std::vector<WidthScore> Scores(const std::vector<WidthParts>& parts) {
     return scores;
 }
 
-// Where no width scores enough for a region, lets solid shapes count
-// (AddSolidShapes) and picks again; else the pick stands.
-WidthScore PickWithSolidShapes(std::vector<WidthParts>& parts, WidthScore best, const uint8_t* bytes,
-                               size_t count, const Counts& counts, bool allLowered) {
-    if (best.score >= kRegionThreshold || !AddSolidShapes(bytes, count, counts, parts)) return best;
-    return PickBest(Scores(parts), bytes, count, counts, allLowered);
-}
-
 // The best width of measured bytes and its score. Solid shapes are looked
 // for only where the widths score too little for a region without them.
 WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& counts) {
@@ -717,7 +715,8 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
     for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
         parts.push_back(MeasureWidth(bytes, count, counts, kappas[c].second));
     const WidthScore best = PickBest(Scores(parts), bytes, count, counts, false);
-    return PickWithSolidShapes(parts, best, bytes, count, counts, false);
+    if (best.score >= kRegionThreshold || !AddSolidShapes(bytes, count, counts, parts)) return best;
+    return PickBest(Scores(parts), bytes, count, counts, false);
 }
 
 // The score of a copy with its frames blank at the widths where a record is

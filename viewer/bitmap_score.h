@@ -37,8 +37,8 @@ WidthScore ScoreBytes(const uint8_t* bytes, size_t count);
 
 // The score of count bytes read as glyphs behind frames: records of one
 // length whose places that hold one value throughout are taken for blank;
-// 0 where no such frame shows. ScoreBytes takes it where the bytes as they
-// are score as nothing.
+// 0 where no such frame shows. ScoreBytes takes it where it is higher than
+// the bytes' own score.
 double FramedScore(const uint8_t* bytes, size_t count);
 
 // Every width of 1 to 32 scored on count bytes, best first (ties: the narrower
