@@ -12,9 +12,10 @@
 // of edges agree with the pixels below and beside them: shapes whose edges
 // slant, such as sprites and cursors), and raised where rows agree most with
 // the row one glyph, two glyphs and more further on (a font's blank rows and
-// base lines), and at width 1 where one byte in every 8 is 0 far more often
-// than the rest (an 8-row font's blank row). It is lowered where bytes some
-// other distance apart agree much better (records of that length), where
+// base lines; at width 1 not where that height is rather the length of rows
+// that repeat whole), and at width 1 where one byte in every 8 is 0 far more
+// often than the rest (an 8-row font's blank row). It is lowered where bytes
+// some other distance apart agree much better (records of that length), where
 // many blocks repeat a table entry, and by byte columns that hold one value
 // other than 0 throughout (the high bytes of numbers). Glyphs each behind a
 // frame of bytes that never change (a size) are records too: with the frame
@@ -70,6 +71,9 @@ constexpr double kBlankRowWeight = 0.5;
 constexpr int kLeastSolidWidth = 2;
 constexpr double kLeastSolidKappa = 0.45;
 constexpr double kSolidFloor = 0.4;
+// A period at width 1 is a picture's row length, not a glyph height, where
+// rows of that length repeat whole at least this often.
+constexpr double kPictureRows = 0.1;
 // A divisor of the best width is taken when it scores this share of the best.
 constexpr float kDivisorShare = 0.85f;
 // Frames of glyphs: records agree beyond chance at least this much at their
@@ -512,7 +516,7 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     parts.width = w;
     parts.kappa = Kappa(counts, w);
     if (parts.kappa < kLeastKappa) return parts;
-    const auto [margin, rows] = GlyphPeriod(counts, w);
+    auto [margin, rows] = GlyphPeriod(counts, w);
     parts.rows = rows;
     double factor = std::min(1.0, parts.kappa / (kDominatedShare * counts.mostKappa));
     // Blocks of a few bytes repeated (runs of one entry in a table) are left
@@ -520,6 +524,12 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
     const double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
+    // At width 1 the length of a picture's rows shows as a glyph height too.
+    // A picture's bytes agree better a row below than beside, and its rows
+    // repeat whole at their length; a font's glyphs hardly repeat whole.
+    if (w == 1 && rows > 0 && RawKappa(counts, rows) > parts.kappa &&
+        RowAgreement(bytes, count, counts, rows) >= kPictureRows)
+        margin = std::min(margin, 0.0);
     if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) return parts;
     parts.alike = RowAgreement(bytes, count, counts, w);
     parts.added = margin + blank;

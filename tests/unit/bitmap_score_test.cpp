@@ -180,6 +180,29 @@ TEST(BitmapScore, SpritesOfSlantingShapesScoreAtTheirWidth) {
     }
 }
 
+// 64-bit words of a program's data: zeros, small numbers and a few pointers,
+// three in ten repeating the word before. At width 1 their length shows as
+// a period of 8 rows, which must not pass for the glyphs of a font: the
+// bytes agree better a word on than side by side, and whole words repeat.
+TEST(BitmapScore, WordsOfDataAreNoGlyphsOfTheirLengthAtWidthOne) {
+    const uint64_t pointers[] = {0xb978f6, 0xa9e5fa, 0xb0d1e6, 0xc14e8c, 0xba59ca, 0xb7715f};
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::vector<uint8_t> bytes;
+        uint64_t word = 0;
+        while (bytes.size() < 4096) {
+            const unsigned pick = random() % 10;
+            if (pick >= 3) word = pick < 5 ? 0 : pick < 7 ? random() % 4 : pointers[random() % 6];
+            for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<uint8_t>(word >> (8 * b)));
+        }
+        for (size_t at = 0; at + kScoreSliceBytes <= bytes.size(); at += kScoreSliceBytes) {
+            const WidthScore best = ScoreBytes(bytes.data() + at, kScoreSliceBytes);
+            EXPECT_FALSE(best.width == 1 && best.score >= kBitmapThreshold) << "at " << at << ": " << best.score;
+        }
+    }
+}
+
 TEST(BitmapScore, RunsRandomCompressedAndCodeScoreLow) {
     struct Case {
         const char* what;
