@@ -286,6 +286,10 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
             ++pairs;
         }
         if (pairs > 0 && agreement / pairs < kMostNumberAgreement) return true;
+        // At width 1 numbers whose bits lie in their lowest byte alone (small
+        // counts and flags among a few pointers) leave no two columns to
+        // compare; 8 bytes with bits in one of them are no picture's rows.
+        if (pairs == 0 && width == 1) return true;
     }
     return false;
 }

@@ -401,6 +401,14 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         const uint32_t offset = 0xFFEA0000u | (gen() & 0xFFFF);
         for (int b = 0; b < 4; ++b) jumps.push_back(static_cast<uint8_t>(offset >> (8 * b)));
     }
+    // 64-bit numbers whose bits lie in their lowest byte: counts and flags,
+    // a pointer among them now and then.
+    std::vector<uint8_t> counts;
+    for (int k = 0; k < 512; ++k) {
+        const unsigned pick = gen() % 10;
+        const uint64_t value = pick < 3 ? 0 : pick < 9 ? gen() % 64 : 0xb978f6 + (gen() % 256) * 8;
+        for (int b = 0; b < 8; ++b) counts.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
@@ -460,6 +468,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
         {"a jump table of negative offsets", jumps, 0, 2, true},
+        {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"8 x 8 glyphs each behind a frame of their size", FramedFont(256, 5), 0, 1, false},
