@@ -229,18 +229,24 @@ constexpr int kLeastFixedFields = 2;
 constexpr double kFixedShare = 0.9;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
-// given 8-byte rows from `offset`, than bits of those densities would by
-// chance: the bytes of a glyph's rows at width 1 agree through its strokes,
-// the bytes of a number not.
+// given 8-byte rows from `offset` where both carry bits, than bits of those
+// densities would by chance (0 where too few rows have both): the bytes of a
+// glyph's rows at width 1 agree through its strokes, the bytes of a number
+// not.
 double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, const std::vector<size_t>& rows, size_t c) {
-    size_t same = 0, setHere = 0, setNext = 0;
+    size_t same = 0, setHere = 0, setNext = 0, both = 0;
     for (size_t r : rows) {
         const uint8_t here = bytes[offset + r * 8 + c], next = bytes[offset + r * 8 + c + 1];
+        // Rows where either byte is 0 agree with anything sparse; a glyph's
+        // strokes show where both carry bits.
+        if (here == 0 || next == 0) continue;
         same += static_cast<size_t>(8 - __builtin_popcount(here ^ next));
         setHere += static_cast<size_t>(__builtin_popcount(here));
         setNext += static_cast<size_t>(__builtin_popcount(next));
+        ++both;
     }
-    const double bits = 8.0 * static_cast<double>(rows.size());
+    if (both < kLeastNumberRows) return 0.0;
+    const double bits = 8.0 * static_cast<double>(both);
     const double p = static_cast<double>(setHere) / bits, q = static_cast<double>(setNext) / bits;
     return static_cast<double>(same) / bits - (p * q + (1.0 - p) * (1.0 - q));
 }

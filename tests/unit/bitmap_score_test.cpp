@@ -409,6 +409,17 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         const uint64_t value = pick < 3 ? 0 : pick < 9 ? gen() % 64 : 0xb978f6 + (gen() % 256) * 8;
         for (int b = 0; b < 8; ++b) counts.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
+    // Pointers (into a few areas) among small numbers and empty words: where
+    // a byte and the next both carry bits (the pointers) they agree no better
+    // than chance; the small numbers' empty bytes beside sparse ones would
+    // pass for a picture's strokes.
+    std::vector<uint8_t> mixed;
+    const uint32_t highs[] = {0xa9, 0xb0, 0xb9, 0xbe, 0xc1, 0xe9, 0xeb};
+    for (int k = 0; k < 512; ++k) {
+        const unsigned pick = gen() % 20;
+        const uint64_t value = pick < 9 ? 0 : pick < 14 ? 1 + gen() % 8 : highs[gen() % 7] << 16 | (gen() & 0xFFFF);
+        for (int b = 0; b < 8; ++b) mixed.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
@@ -469,6 +480,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"records with two fixed fields", counted, 0, 8, true},
         {"a jump table of negative offsets", jumps, 0, 2, true},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
+        {"pointers among small numbers", mixed, 0, 1, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"8 x 8 glyphs each behind a frame of their size", FramedFont(256, 5), 0, 1, false},
