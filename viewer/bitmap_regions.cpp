@@ -229,14 +229,15 @@ constexpr int kLeastFixedFields = 2;
 constexpr double kFixedShare = 0.9;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
-// given 8-byte rows from `offset` where both carry bits, than bits of those
+// given rows of `word` bytes from `offset` where both carry bits, than bits of those
 // densities would by chance (0 where too few rows have both): the bytes of a
 // glyph's rows at width 1 agree through its strokes, the bytes of a number
 // not.
-double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, const std::vector<size_t>& rows, size_t c) {
+double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t word, const std::vector<size_t>& rows,
+                       size_t c) {
     size_t same = 0, setHere = 0, setNext = 0, both = 0;
     for (size_t r : rows) {
-        const uint8_t here = bytes[offset + r * 8 + c], next = bytes[offset + r * 8 + c + 1];
+        const uint8_t here = bytes[offset + r * word + c], next = bytes[offset + r * word + c + 1];
         // Rows where either byte is 0 agree with anything sparse; a glyph's
         // strokes show where both carry bits.
         if (here == 0 || next == 0) continue;
@@ -251,53 +252,60 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, const s
     return static_cast<double>(same) / bits - (p * q + (1.0 - p) * (1.0 - q));
 }
 
-// Whether bytes read as 8-byte rows from some offset are little-endian 64-bit
-// numbers of less than 40 bits: columns 5, 6 and 7 are 0 in nearly every row,
-// one of the low five is not 0 in most (page-aligned offsets have a low byte
-// of 0), and neighbouring bytes that carry bits do not agree the way a
-// picture's rows do at width 1. Where the region is 1 byte wide, rows that
-// are all 0 are left out of the count (tables of structures hold numbers
-// between empty fields) and most rows will do for nearly every row; a wider
-// picture may have blank rows and columns of 0 on its right, and its
+// Whether bytes read as rows of `word` bytes (8 or 4) from some offset are
+// little-endian numbers with their high bytes 0: for 64-bit numbers of less
+// than 40 bits, columns 5, 6 and 7 are 0 in nearly every row and one of the
+// low five is not 0 in most (page-aligned offsets have a low byte of 0); for
+// 32-bit numbers under 2^16 (looked for at width 1 only), columns 2 and 3
+// and one of the low two. Neighbouring bytes that carry bits must not agree
+// the way a picture's rows do at width 1. Where the region is 1 byte wide,
+// rows that are all 0 are left out of the count (tables of structures hold
+// numbers between empty fields) and most rows will do for nearly every row;
+// a wider picture may have blank rows and columns of 0 on its right, and its
 // neighbouring bytes lie side by side, so there every row counts.
-bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
+bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word) {
+    const size_t high = word == 8 ? 3 : 2, low = word - high;
     std::vector<size_t> rows;
-    for (size_t offset = 0; offset < 8; ++offset) {
+    for (size_t offset = 0; offset < word; ++offset) {
         rows.clear();
         size_t zero[8] = {};
-        for (size_t r = 0; offset + r * 8 + 8 <= bytes.size(); ++r) {
-            const uint8_t* row = bytes.data() + offset + r * 8;
+        for (size_t r = 0; offset + r * word + word <= bytes.size(); ++r) {
+            const uint8_t* row = bytes.data() + offset + r * word;
             size_t zeros = 0;
-            for (size_t c = 0; c < 8; ++c) zeros += row[c] == 0;
-            if (zeros == 8 && width == 1) continue;
+            for (size_t c = 0; c < word; ++c) zeros += row[c] == 0;
+            if (zeros == word && width == 1) continue;
             rows.push_back(r);
-            for (size_t c = 0; c < 8; ++c) zero[c] += row[c] == 0;
+            for (size_t c = 0; c < word; ++c) zero[c] += row[c] == 0;
         }
         if (rows.size() < kLeastNumberRows) continue;
         const auto share = [&rows](size_t count) {
             return static_cast<double>(count) / static_cast<double>(rows.size());
         };
-        const size_t leastZero = *std::min_element(zero, zero + 5);
+        const size_t leastZero = *std::min_element(zero, zero + low);
         const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
-        if (share(zero[5]) < highZero || share(zero[6]) < highZero || share(zero[7]) < highZero ||
-            1.0 - share(leastZero) < kLowByteSet)
-            continue;
+        bool highEmpty = true;
+        for (size_t c = low; c < word; ++c) highEmpty &= share(zero[c]) >= highZero;
+        if (!highEmpty || 1.0 - share(leastZero) < kLowByteSet) continue;
         // Only neighbouring bytes that both carry bits say something: rows
         // padded with bytes of 0 (8-pixel glyphs in 32-bit rows) have none.
         double agreement = 0.0;
         int pairs = 0;
-        for (size_t c = 0; c < 4; ++c) {
+        for (size_t c = 0; c + 1 < low; ++c) {
             if (share(zero[c]) > 1.0 - kCarriesBits || share(zero[c + 1]) > 1.0 - kCarriesBits) continue;
-            agreement += ColumnAgreement(bytes, offset, rows, c);
+            agreement += ColumnAgreement(bytes, offset, word, rows, c);
             ++pairs;
         }
         if (pairs > 0 && agreement / pairs < kMostNumberAgreement) return true;
         // At width 1 numbers whose bits lie in their lowest byte alone (small
         // counts and flags among a few pointers) leave no two columns to
-        // compare; 8 bytes with bits in one of them are no picture's rows.
+        // compare; rows with bits in one byte of them are no picture's.
         if (pairs == 0 && width == 1) return true;
     }
     return false;
+}
+
+bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
+    return IsNumberTableOf(bytes, width, 8) || (width == 1 && IsNumberTableOf(bytes, width, 4));
 }
 
 // Whether the bytes are a sequence of 16-bit numbers (either byte order, from

@@ -420,6 +420,12 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         const uint64_t value = pick < 9 ? 0 : pick < 14 ? 1 + gen() % 8 : highs[gen() % 7] << 16 | (gen() & 0xFFFF);
         for (int b = 0; b < 8; ++b) mixed.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
+    // 32-bit numbers under 4096: sizes, counts, indexes.
+    std::vector<uint8_t> sizes;
+    for (int k = 0; k < 1024; ++k) {
+        const uint32_t value = gen() % 5 == 0 ? 0 : gen() % 4096;
+        for (int b = 0; b < 4; ++b) sizes.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
@@ -481,6 +487,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"a jump table of negative offsets", jumps, 0, 2, true},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
+        {"32-bit numbers under 4096", sizes, 0, 1, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"8 x 8 glyphs each behind a frame of their size", FramedFont(256, 5), 0, 1, false},
