@@ -229,10 +229,10 @@ constexpr int kLeastFixedFields = 2;
 constexpr double kFixedShare = 0.9;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
-// given rows of `word` bytes from `offset` where both carry bits, than bits of those
-// densities would by chance (0 where too few rows have both): the bytes of a
-// glyph's rows at width 1 agree through its strokes, the bytes of a number
-// not.
+// given rows of `word` bytes from `offset` where both carry bits, than bits
+// of those densities would by chance (0 where too few rows have both): the
+// bytes of a glyph's rows at width 1 agree through its strokes, the bytes of
+// a number not.
 double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t word, const std::vector<size_t>& rows,
                        size_t c) {
     size_t same = 0, setHere = 0, setNext = 0, both = 0;
@@ -304,6 +304,7 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word) 
     return false;
 }
 
+// Whether the bytes are 64-bit numbers, or at width 1 also 32-bit ones.
 bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTableOf(bytes, width, 8) || (width == 1 && IsNumberTableOf(bytes, width, 4));
 }

@@ -352,21 +352,11 @@ def main():
             data = open(find(root, name), "rb").read()
             add(held, name, data, vgabios_regions(data))
 
-    for path, glyphs in HELD_OUT_CARRIERS:
-        data = open(find(root, path), "rb").read()
-        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
-
-    for path, glyphs in HELD_OUT_CARRIERS_3:
+    for path, glyphs in HELD_OUT_CARRIERS + HELD_OUT_CARRIERS_3 + HELD_OUT_CARRIERS_4 + HELD_OUT_CARRIERS_5:
         data = open(find(root, path), "rb").read()
         add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
     data = open(find(root, HELD_OUT_AALIB), "rb").read()
     add(True, os.path.basename(HELD_OUT_AALIB), data, aalib_regions(data))
-    for path, glyphs in HELD_OUT_CARRIERS_4:
-        data = open(find(root, path), "rb").read()
-        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
-    for path, glyphs in HELD_OUT_CARRIERS_5:
-        data = open(find(root, path), "rb").read()
-        add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
     data = open(find(root, HELD_OUT_ALLEGRO), "rb").read()
     add(True, os.path.basename(HELD_OUT_ALLEGRO), data, allegro_regions(data))
     for name in HELD_OUT_PSF_3:
