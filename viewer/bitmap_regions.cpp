@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -209,6 +210,14 @@ constexpr double kCarriesBits = 0.25;
 // Fewer rows than this that are not all 0 tell nothing.
 constexpr size_t kLeastNumberRows = 16;
 
+// Text: the fewest bytes other than 0 that tell, and the share of them that
+// must be printable.
+constexpr size_t kLeastTextBytes = 64;
+constexpr double kPrintableShare = 0.97;
+
+// The share of a region's rows that one row repeated may fill (over a third).
+constexpr double kOneRowShare = 0.4;
+
 // The bytes looked at for a sequence of 16-bit numbers that change little
 // from each to the next, the most a small step moves, the share of steps
 // that must be small, and the fewest steps that tell.
@@ -253,18 +262,22 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 }
 
 // Whether bytes read as rows of `word` bytes (8 or 4) from some offset are
-// little-endian numbers with their high bytes 0: for 64-bit numbers of less
-// than 40 bits, columns 5, 6 and 7 are 0 in nearly every row and one of the
-// low five is not 0 in most (page-aligned offsets have a low byte of 0); for
-// 32-bit numbers under 2^16 (looked for at width 1 only), columns 2 and 3
-// and one of the low two. Neighbouring bytes that carry bits must not agree
+// little-endian numbers with their high bytes `highByte`: for 64-bit numbers
+// of less than 40 bits, columns 5, 6 and 7 are 0 in nearly every row and one
+// of the low five is not 0 in most (page-aligned offsets have a low byte of
+// 0); for 32-bit numbers under 2^16 (looked for at width 1 only), columns 2
+// and 3 and one of the low two. Negative numbers (`highByte` 0xFF: offsets
+// back into the code before a jump table) are looked for at every width:
+// 64-bit ones down to -2^40 as above, 32-bit ones down to -2^24 by their
+// column 3 alone. Neighbouring bytes that carry bits must not agree
 // the way a picture's rows do at width 1. Where the region is 1 byte wide,
 // rows that are all 0 are left out of the count (tables of structures hold
 // numbers between empty fields) and most rows will do for nearly every row;
 // a wider picture may have blank rows and columns of 0 on its right, and its
 // neighbouring bytes lie side by side, so there every row counts.
-bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word) {
-    const size_t high = word == 8 ? 3 : 2, low = word - high;
+bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, uint8_t highByte) {
+    const bool negative = highByte == 0xFF;
+    const size_t high = negative && word == 4 ? 1 : word == 8 ? 3 : 2, low = word - high;
     std::vector<size_t> rows;
     for (size_t offset = 0; offset < word; ++offset) {
         rows.clear();
@@ -284,7 +297,14 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word) 
         const size_t leastZero = *std::min_element(zero, zero + low);
         const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
         bool highEmpty = true;
-        for (size_t c = low; c < word; ++c) highEmpty &= share(zero[c]) >= highZero;
+        for (size_t c = low; c < word; ++c) {
+            size_t filled = zero[c];
+            if (negative) {
+                filled = 0;
+                for (size_t r : rows) filled += bytes[offset + r * word + c] == 0xFF;
+            }
+            highEmpty &= share(filled) >= highZero;
+        }
         if (!highEmpty || 1.0 - share(leastZero) < kLowByteSet) continue;
         // Only neighbouring bytes that both carry bits say something: rows
         // padded with bytes of 0 (8-pixel glyphs in 32-bit rows) have none.
@@ -304,9 +324,11 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word) 
     return false;
 }
 
-// Whether the bytes are 64-bit numbers, or at width 1 also 32-bit ones.
+// Whether the bytes are 64-bit numbers, or at width 1 also 32-bit ones, or
+// negative numbers of either size.
 bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTableOf(bytes, width, 8) || (width == 1 && IsNumberTableOf(bytes, width, 4));
+    return IsNumberTableOf(bytes, width, 8, 0) || (width == 1 && IsNumberTableOf(bytes, width, 4, 0)) ||
+           IsNumberTableOf(bytes, width, 8, 0xFF) || IsNumberTableOf(bytes, width, 4, 0xFF);
 }
 
 // Whether the bytes are a sequence of 16-bit numbers (either byte order, from
@@ -369,9 +391,64 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     return FramedScore(bytes.data(), count) < kRegionThreshold;
 }
 
-// Whether the bytes are a table of numbers of any of the kinds above.
+// Whether the bytes are text: nearly all those other than 0 are printable
+// characters, tabs and line ends. A glyph's rows hold bytes below 0x20 or
+// above 0x7E (a stroke in the leftmost or the three rightmost columns), and
+// digits in text repeat like rows of a picture.
+bool IsText(const std::vector<uint8_t>& bytes) {
+    size_t set = 0, printable = 0;
+    for (const uint8_t byte : bytes) {
+        if (byte == 0) continue;
+        ++set;
+        printable += (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r';
+    }
+    return set >= kLeastTextBytes && static_cast<double>(printable) >= kPrintableShare * static_cast<double>(set);
+}
+
+// Whether one row (neither blank nor full) fills a large share of the rows
+// at the region's width: a run of one instruction or one record repeated,
+// which agrees with itself without being a picture. A picture's rows vary
+// from glyph to glyph and sprite to sprite. The share is over a third, so
+// two candidates kept as a majority vote keeps one (Misra and Gries) hold
+// every row that may fill it; a second pass counts them.
+bool IsOneRowRepeated(const std::vector<uint8_t>& bytes, int width) {
+    const size_t w = static_cast<size_t>(width), rows = bytes.size() / w;
+    if (rows < kLeastNumberRows) return false;
+    const auto row = [&](size_t r) { return bytes.data() + r * w; };
+    const auto same = [&](size_t a, size_t b) { return std::memcmp(row(a), row(b), w) == 0; };
+    const auto plain = [&](size_t r) {
+        const uint8_t* p = row(r);
+        return (p[0] == 0 || p[0] == 0xFF) && std::all_of(p, p + w, [p](uint8_t b) { return b == p[0]; });
+    };
+    size_t candidate[2] = {0, 0}, votes[2] = {0, 0};
+    for (size_t r = 0; r < rows; ++r) {
+        if (plain(r)) continue;
+        if (votes[0] > 0 && same(candidate[0], r)) {
+            ++votes[0];
+        } else if (votes[1] > 0 && same(candidate[1], r)) {
+            ++votes[1];
+        } else if (votes[0] == 0) {
+            candidate[0] = r, votes[0] = 1;
+        } else if (votes[1] == 0) {
+            candidate[1] = r, votes[1] = 1;
+        } else {
+            --votes[0], --votes[1];
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (votes[k] == 0) continue;
+        size_t count = 0;
+        for (size_t r = 0; r < rows; ++r) count += same(candidate[k], r);
+        if (static_cast<double>(count) >= kOneRowShare * static_cast<double>(rows)) return true;
+    }
+    return false;
+}
+
+// Whether the bytes are a table of numbers of any of the kinds above, text,
+// or one row repeated.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes);
+    return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes) || IsText(bytes) ||
+           IsOneRowRepeated(bytes, width);
 }
 
 }  // namespace

@@ -49,9 +49,12 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
 // glyphs with blank rows: 64-bit numbers (pointers, sizes, offsets, as
 // executables hold by the thousand) whose three high bytes are 0 in nearly
 // every row while a low byte mostly is not and whose bits do not agree from
-// byte to byte as a picture's do; 16-bit numbers that move by a little from
-// each to the next; and records of one length with fields that hold one value
-// throughout. Reads at most 64 KiB of each region.
+// byte to byte as a picture's do, and 32- and 64-bit negative numbers (the
+// offsets of jump tables) whose high byte is 0xFF in the same way; 16-bit
+// numbers that move by a little from each to the next; records of one length
+// with fields that hold one value throughout; text; and one row (an
+// instruction, a record) repeated through much of the region. Reads at most
+// 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines

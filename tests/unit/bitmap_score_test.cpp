@@ -401,6 +401,37 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         const uint32_t offset = 0xFFEA0000u | (gen() & 0xFFFF);
         for (int b = 0; b < 4; ++b) jumps.push_back(static_cast<uint8_t>(offset >> (8 * b)));
     }
+    // A switch's table of 32-bit offsets back into the code before it, which
+    // spans two 64-KiB pages; a fifth of the cases go to one place.
+    std::vector<uint8_t> farJumps;
+    for (int k = 0; k < 256; ++k) {
+        const uint32_t offset = gen() % 5 == 0 ? 0xFFFC4308u : (gen() % 2 ? 0xFFFC0000u : 0xFFFE0000u) | (gen() & 0xFFFF);
+        for (int b = 0; b < 4; ++b) farJumps.push_back(static_cast<uint8_t>(offset >> (8 * b)));
+    }
+    // Offsets back by less than 64 KiB: their two high bytes are 0xFF.
+    std::vector<uint8_t> nearJumps;
+    for (int k = 0; k < 256; ++k) {
+        const uint32_t offset = 0xFFFF0000u | (gen() & 0xFFFF);
+        for (int b = 0; b < 4; ++b) nearJumps.push_back(static_cast<uint8_t>(offset >> (8 * b)));
+    }
+    // Text of numbers, such as a table written out: digits, commas, line ends.
+    std::vector<uint8_t> digits;
+    while (digits.size() < 2048) {
+        for (int k = 0; k < 12; ++k) {
+            for (unsigned d = 0, n = 1 + gen() % 4; d < n; ++d) digits.push_back(static_cast<uint8_t>('0' + gen() % 10));
+            digits.push_back(',');
+        }
+        digits.push_back('\n');
+    }
+    // Code, then one instruction of 10 bytes repeated, as a compiler pads
+    // the ends of functions with traps.
+    std::vector<uint8_t> repeated;
+    const uint8_t trap[] = {0x0f, 0x0b, 0x48, 0x8b, 0x04, 0x25, 0, 0, 0, 0};
+    for (int b = 0; b < 400; ++b) repeated.push_back(static_cast<uint8_t>(gen()));
+    for (int k = 0; k < 80; ++k) repeated.insert(repeated.end(), std::begin(trap), std::end(trap));
+    // Glyphs in the low seven bits: nearly every byte is below 0x80.
+    std::vector<uint8_t> sevenBits = MakeFont(1, 256, 10, 8);
+    for (uint8_t& b : sevenBits) b = static_cast<uint8_t>(b >> 1);
     // 64-bit numbers whose bits lie in their lowest byte: counts and flags,
     // a pointer among them now and then.
     std::vector<uint8_t> counts;
@@ -485,6 +516,11 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
         {"a jump table of negative offsets", jumps, 0, 2, true},
+        {"a jump table over two pages, a fifth of it one offset", farJumps, 0, 4, true},
+        {"offsets back by less than 64 KiB", nearJumps, 0, 1, true},
+        {"text of digits", digits, 0, 1, true},
+        {"one instruction repeated among code", repeated, 0, 10, true},
+        {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
         {"32-bit numbers under 4096", sizes, 0, 1, true},
