@@ -236,6 +236,9 @@ constexpr size_t kLeastRecords = 8;
 constexpr int kLeastFixedFields = 2;
 // A field is fixed when one value fills it in this share of the records.
 constexpr double kFixedShare = 0.9;
+// Records are a table, fixed fields or not, when this share of their bytes
+// repeats one record on with a value other than 0 and 0xFF.
+constexpr double kRepeatedShare = 0.5;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
 // given rows of `word` bytes from `offset` where both carry bits, than bits
@@ -376,6 +379,15 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
         ++length;
     const size_t records = count / length;
     if (records < kLeastRecords) return false;
+    // Records whose fields shift now and then (a stub of another length
+    // among them) have no column fixed throughout, but half their bytes
+    // still repeat one record on with a value other than 0 and 0xFF. A
+    // picture's rows repeat one row on mostly where they are blank or full.
+    size_t repeated = 0;
+    for (size_t i = 0; i < compared; ++i)
+        repeated += bytes[i] == bytes[i + length] && bytes[i] != 0 && bytes[i] != 0xFF;
+    if (static_cast<double>(repeated) >= kRepeatedShare * static_cast<double>(compared))
+        return FramedScore(bytes.data(), count) < kRegionThreshold;
     int fixed = 0, fixedOnes = 0;
     const auto isFixed = [&](uint16_t count) {
         return static_cast<double>(count) >= kFixedShare * static_cast<double>(records);

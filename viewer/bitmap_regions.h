@@ -52,7 +52,8 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
 // byte to byte as a picture's do, and 32- and 64-bit negative numbers (the
 // offsets of jump tables) whose high byte is 0xFF in the same way; 16-bit
 // numbers that move by a little from each to the next; records of one length
-// with fields that hold one value throughout; text; and one row (an
+// with fields that hold one value throughout, or half of whose bytes repeat
+// one record on with a value other than 0 and 0xFF; text; and one row (an
 // instruction, a record) repeated through much of the region. Reads at most
 // 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);

@@ -429,6 +429,16 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     const uint8_t trap[] = {0x0f, 0x0b, 0x48, 0x8b, 0x04, 0x25, 0, 0, 0, 0};
     for (int b = 0; b < 400; ++b) repeated.push_back(static_cast<uint8_t>(gen()));
     for (int k = 0; k < 80; ++k) repeated.insert(repeated.end(), std::begin(trap), std::end(trap));
+    // Calls of 12 bytes (an argument loaded, then a call back into the code
+    // before), one with a prefix of 3 bytes now and then, so that no column
+    // holds one value throughout.
+    std::vector<uint8_t> stubs;
+    for (int k = 0; k < 100; ++k) {
+        const uint32_t back = 0xFFFDF000u - 12u * static_cast<uint32_t>(k);
+        if (k % 7 == 3) stubs.insert(stubs.end(), {0x48, 0x83, 0xc4});
+        stubs.insert(stubs.end(), {0x48, 0x8b, 0x7b, static_cast<uint8_t>(8 * (gen() % 8)), 0x48, 0x89, 0xc6, 0xe8});
+        for (int b = 0; b < 4; ++b) stubs.push_back(static_cast<uint8_t>(back >> (8 * b)));
+    }
     // Glyphs in the low seven bits: nearly every byte is below 0x80.
     std::vector<uint8_t> sevenBits = MakeFont(1, 256, 10, 8);
     for (uint8_t& b : sevenBits) b = static_cast<uint8_t>(b >> 1);
@@ -520,6 +530,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"offsets back by less than 64 KiB", nearJumps, 0, 1, true},
         {"text of digits", digits, 0, 1, true},
         {"one instruction repeated among code", repeated, 0, 10, true},
+        {"calls whose fields shift now and then", stubs, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
