@@ -361,6 +361,53 @@ int ConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, in
     return constant;
 }
 
+// Glyphs whose rows are padded to d bytes with bytes of 0 (bitmaps aligned
+// to 32 bits) and short enough that a whole glyph fits in w bytes agree best
+// at w, one glyph a row: the glyph's own rows are then d bytes wide and w / d
+// is its height. Returns d, the narrowest divisor of w with w / d at least
+// kShortestGlyph rows, some but not all of whose columns are 0 in every one of
+// its rows within w, and whose other columns are mostly not 0; 0 where there
+// is none.
+int PaddedRowWidth(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+    if (w < 2 * kShortestGlyph) return 0;
+    // Every byte of the kept blocks: halves of blocks would leave columns of
+    // wide rows unseen.
+    std::array<int, kWidths> rows{}, zero{};
+    for (size_t b = 0; b < counts.flat.size(); ++b) {
+        if (counts.flat[b]) continue;
+        const size_t from = b * kBlock, to = std::min(count, from + kBlock);
+        size_t c = from % static_cast<size_t>(w);
+        for (size_t i = from; i < to; ++i) {
+            ++rows[c];
+            zero[c] += bytes[i] == 0;
+            if (++c == static_cast<size_t>(w)) c = 0;
+        }
+    }
+    std::array<bool, kWidths> empty{};
+    for (int c = 0; c < w; ++c) empty[c] = rows[c] > 0 && zero[c] >= kConstantColumnShare * rows[c];
+    // The padding is 0 in every glyph row; a row of the glyphs themselves
+    // may be blank in all of them (a blank row above each, or in the few
+    // sampled), but most are not.
+    for (int d = 1; d * kShortestGlyph <= w; ++d) {
+        if (w % d != 0) continue;
+        std::array<bool, kWidths> padding{};
+        for (int j = 0; j < d; ++j) {
+            padding[j] = true;
+            for (int c = j; c < w; c += d) padding[j] = padding[j] && empty[c];
+        }
+        bool some = false, all = true;
+        for (int j = 0; j < d; ++j) some |= padding[j], all &= padding[j];
+        int glyph = 0, drawn = 0;
+        for (int c = 0; c < w; ++c) {
+            if (padding[c % d]) continue;
+            ++glyph;
+            drawn += !empty[c];
+        }
+        if (some && !all && 2 * drawn > glyph) return d;
+    }
+    return 0;
+}
+
 // How much more often one place in every 8 bytes holds 0 than the place
 // third most often 0, over the sampled halves of the kept blocks: the blank
 // bottom row (and at times the top row) of a font of 8 rows at width 1, the
@@ -712,6 +759,15 @@ std::vector<WidthScore> Scores(const std::vector<WidthParts>& parts) {
     return scores;
 }
 
+// The best width, or where it holds one glyph a row whose rows are padded
+// with bytes of 0, the padded rows' width with the glyph's height and the
+// same score.
+WidthScore UnpadRows(const uint8_t* bytes, size_t count, const Counts& counts, const WidthScore& best) {
+    const int d = PaddedRowWidth(bytes, count, counts, best.width);
+    if (d == 0) return best;
+    return WidthScore{d, best.score, best.width / d};
+}
+
 // The best width of measured bytes and its score. Solid shapes are looked
 // for only where the widths score too little for a region without them.
 WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& counts) {
@@ -724,9 +780,10 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
     std::vector<WidthParts> parts;
     for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
         parts.push_back(MeasureWidth(bytes, count, counts, kappas[c].second));
-    const WidthScore best = PickBest(Scores(parts), bytes, count, counts, false);
-    if (best.score >= kRegionThreshold || !AddSolidShapes(bytes, count, counts, parts)) return best;
-    return PickBest(Scores(parts), bytes, count, counts, false);
+    WidthScore best = PickBest(Scores(parts), bytes, count, counts, false);
+    if (best.score < kRegionThreshold && AddSolidShapes(bytes, count, counts, parts))
+        best = PickBest(Scores(parts), bytes, count, counts, false);
+    return best.score >= kBitmapThreshold ? UnpadRows(bytes, count, counts, best) : best;
 }
 
 // The score of a copy with its frames blank at the widths where a record is
@@ -756,10 +813,16 @@ std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const C
         return ranked;
     };
     std::vector<WidthScore> ranked = lowered();
-    // The divisor rule of ScoreBytes decides the top place here too.
+    // The divisor rule of ScoreBytes decides the top place here too, and so
+    // do rows padded with bytes of 0.
     WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
     if (measured && best.score < kRegionThreshold && AddSolidShapes(bytes, count, counts, parts))
         ranked = lowered(), best = PickBest(ranked, bytes, count, counts, true);
+    if (measured && best.score >= kBitmapThreshold) {
+        const WidthScore unpadded = UnpadRows(bytes, count, counts, best);
+        if (unpadded.width != best.width) ranked[static_cast<size_t>(unpadded.width - kScoreWidthMinimum)] = unpadded;
+        best = unpadded;
+    }
     std::stable_sort(ranked.begin(), ranked.end(), [&](const WidthScore& a, const WidthScore& b) {
         if ((a.width == best.width) != (b.width == best.width)) return a.width == best.width;
         return a.score > b.score;

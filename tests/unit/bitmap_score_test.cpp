@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,38 @@ TEST(BitmapScore, PicturesAtWidthsOneToThreeScoreHighAndGuessTheirWidth) {
         EXPECT_EQ(ranked[0].width, width);
         EXPECT_GE(ranked[0].score, ranked[1].score * 0.85f);
     }
+}
+
+// Small glyphs whose rows are padded to 32 bits, as bitmap fonts are often
+// stored, agree best one whole glyph a row; the width guessed is the padded
+// row's, with the glyph's height. Rows of 8 pixels in 16 bits are no glyph a
+// row and keep their width.
+TEST(BitmapScore, GlyphsInRowsPaddedTo32BitsGuessThePaddedWidth) {
+    for (int rows : {6, 7, 8})
+        for (uint32_t seed : {4u, 5u}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, seed " << seed);
+            // Glyphs 5 pixels wide under a blank row, each like the one before
+            // but for a row at most (as accented letters follow their base),
+            // so that glyphs agree with the next far better than rows with
+            // the next.
+            std::mt19937 gen(seed);
+            std::vector<uint8_t> glyph(static_cast<size_t>(rows));
+            for (uint8_t& row : glyph) row = static_cast<uint8_t>((gen() % 32) << 3);
+            std::vector<uint8_t> padded;
+            for (int g = 0; g < 160; ++g) {
+                glyph[gen() % glyph.size()] = static_cast<uint8_t>((gen() % 32) << 3);
+                glyph[0] = 0;
+                for (uint8_t row : glyph) padded.insert(padded.end(), {row, 0, 0, 0});
+            }
+            const WidthScore best = ScoreBytes(padded.data(), padded.size());
+            EXPECT_EQ(best.width, 4);
+            EXPECT_EQ(best.rows, rows);
+            EXPECT_GE(best.score, kBitmapThreshold);
+            EXPECT_EQ(RankWidths(padded.data(), padded.size())[0].width, 4);
+        }
+    std::vector<uint8_t> wide;
+    for (uint8_t row : MakeFont(1, 256, 6, 12)) wide.insert(wide.end(), {row, 0});
+    EXPECT_EQ(ScoreBytes(wide.data(), wide.size()).width, 2);
 }
 
 // A font's strokes make rows two apart agree more than rows one glyph apart;
