@@ -444,6 +444,24 @@ double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts
     return shares[0] - shares[2];
 }
 
+// The same for glyphs of `period` rows other than 8 (a font of 6, 10 or 14
+// rows with a blank row under each), read byte by byte.
+double BlankRowContrastAt(const uint8_t* bytes, size_t count, const Counts& counts, size_t period) {
+    std::array<uint32_t, kWidths> zeros{}, seen{};
+    for (size_t b = 0; b < counts.flat.size(); ++b) {
+        if (counts.flat[b]) continue;
+        const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
+        for (size_t i = from, place = from % period; i < to; ++i) {
+            ++seen[place], zeros[place] += bytes[i] == 0;
+            if (++place == period) place = 0;
+        }
+    }
+    std::array<double, kWidths> shares{};
+    for (size_t k = 0; k < period; ++k) shares[k] = seen[k] ? static_cast<double>(zeros[k]) / seen[k] : 0.0;
+    std::sort(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(period), std::greater<double>());
+    return shares[0] - shares[2];
+}
+
 // How much the kept bytes look like solid shapes at width w: pixels agree
 // with the pixel below (bits of bytes w apart) and with the pixel beside
 // them (neighbouring bits of a byte), each beyond what the bits' shares of 1
@@ -570,7 +588,10 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     // out of the counts, but many of them speak against a picture.
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
-    const double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
+    double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
+    // Dense glyphs of another height show it as their period.
+    if (w == 1 && blank == 0.0 && rows >= kShortestGlyph && rows != 8)
+        blank = BlankRowBonus(BlankRowContrastAt(bytes, count, counts, static_cast<size_t>(rows)));
     // At width 1 the length of a picture's rows shows as a glyph height too.
     // A picture's bytes agree better a row below than beside, and its rows
     // repeat whole at their length; a font's glyphs hardly repeat whole.

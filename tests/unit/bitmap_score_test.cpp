@@ -114,10 +114,10 @@ TEST(BitmapScore, GlyphHeightShowsThroughRowsAgreeingAlongStrokes) {
         }
 }
 
-// A font of 8 rows as most are drawn: dense glyphs whose rows are one or two
-// runs of pixels, a stroke two pixels tall seven times in ten, the top row
-// blank in three glyphs of ten and the bottom row blank in all.
-std::vector<uint8_t> DenseEightRowFont(int glyphs, uint32_t seed) {
+// A font of 8 rows (or `height`) as most are drawn: dense glyphs whose rows
+// are one or two runs of pixels, a stroke two pixels tall seven times in ten,
+// the top row blank in three glyphs of ten and the bottom row blank in all.
+std::vector<uint8_t> DenseEightRowFont(int glyphs, uint32_t seed, int height = 8) {
     std::vector<uint8_t> strokes;
     for (int v = 1; v < 256; ++v)
         if (__builtin_popcount(static_cast<unsigned>(v ^ (v >> 1)) & 0x7F) + (v >> 7) <= 4)
@@ -126,7 +126,7 @@ std::vector<uint8_t> DenseEightRowFont(int glyphs, uint32_t seed) {
     std::vector<uint8_t> bytes;
     for (int g = 0; g < glyphs; ++g) {
         uint8_t row = 0;
-        for (int r = 0; r < 7; ++r) {
+        for (int r = 0; r < height - 1; ++r) {
             if (r == 0 && random() % 10 < 3)
                 row = 0;
             else if (r == 0 || random() % 10 >= 3)
@@ -148,6 +148,19 @@ TEST(BitmapScore, DenseFontsOfEightRowsScoreAtWidthOne) {
         EXPECT_EQ(best.width, 1);
         EXPECT_GE(best.score, kBitmapThreshold);
     }
+}
+
+// The same for dense glyphs of other heights, whose blank row shows at the
+// glyph height found (older console fonts of 10 rows).
+TEST(BitmapScore, DenseFontsOfOtherHeightsScoreAtWidthOne) {
+    for (int height : {10, 14})
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << height << " rows, seed " << seed);
+            const std::vector<uint8_t> font = DenseEightRowFont(128, seed, height);
+            const WidthScore best = ScoreBytes(font.data(), kScoreSliceBytes);
+            EXPECT_EQ(best.width, 1);
+            EXPECT_GE(best.score, kRegionThreshold);
+        }
 }
 
 // Glyphs each behind a frame of their width and height, as some programs
