@@ -448,7 +448,35 @@ double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts
 // rows with a blank row under each), read byte by byte.
 double BlankRowContrastAt(const uint8_t* bytes, size_t count, const Counts& counts, size_t period) {
     std::array<uint32_t, kWidths> zeros{}, seen{};
-    for (size_t b = 0; b < counts.flat.size(); ++b) {
+    size_t b = 0;
+#if defined(VEXELOR_SSE2_LOOPS)
+    // The bytes of 0 of the sampled halves counted lane by lane in 8-bit
+    // lanes (a slice has fewer than 255 blocks), one register for each place
+    // a half may start at; the places follow at the end.
+    __m128i lanes[kWidths];
+    std::array<uint32_t, kWidths> halvesFrom{};
+    for (__m128i& lane : lanes) lane = _mm_setzero_si128();
+    for (size_t start = 0; b < counts.flat.size() && b * kBlock + kBlock / 2 <= count && b < 255; ++b) {
+        if (!counts.flat[b]) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + b * kBlock));
+            lanes[start] = _mm_sub_epi8(lanes[start], _mm_cmpeq_epi8(here, _mm_setzero_si128()));
+            ++halvesFrom[start];
+        }
+        start += kBlock % period;
+        if (start >= period) start -= period;
+    }
+    for (size_t start = 0; start < period; ++start) {
+        if (halvesFrom[start] == 0) continue;
+        alignas(16) uint8_t lane[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes[start]);
+        for (size_t j = 0, place = start; j < kBlock / 2; ++j) {
+            zeros[place] += lane[j];
+            seen[place] += halvesFrom[start];
+            if (++place == period) place = 0;
+        }
+    }
+#endif
+    for (; b < counts.flat.size(); ++b) {
         if (counts.flat[b]) continue;
         const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
         for (size_t i = from, place = from % period; i < to; ++i) {
@@ -458,7 +486,8 @@ double BlankRowContrastAt(const uint8_t* bytes, size_t count, const Counts& coun
     }
     std::array<double, kWidths> shares{};
     for (size_t k = 0; k < period; ++k) shares[k] = seen[k] ? static_cast<double>(zeros[k]) / seen[k] : 0.0;
-    std::sort(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(period), std::greater<double>());
+    std::partial_sort(shares.begin(), shares.begin() + 3, shares.begin() + static_cast<std::ptrdiff_t>(period),
+                      std::greater<double>());
     return shares[0] - shares[2];
 }
 
@@ -589,20 +618,27 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
     double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
-    // Dense glyphs of another height show it as their period.
-    if (w == 1 && blank == 0.0 && rows >= kShortestGlyph && rows != 8)
-        blank = BlankRowBonus(BlankRowContrastAt(bytes, count, counts, static_cast<size_t>(rows)));
+    // Dense glyphs of another height show it as their period; looked at
+    // below, only where the width would not make a region without it.
+    const bool otherHeight = w == 1 && blank == 0.0 && rows >= kShortestGlyph && rows != 8;
     // At width 1 the length of a picture's rows shows as a glyph height too.
     // A picture's bytes agree better a row below than beside, and its rows
     // repeat whole at their length; a font's glyphs hardly repeat whole.
     if (w == 1 && rows > 0 && RawKappa(counts, rows) > parts.kappa &&
         RowAgreement(bytes, count, counts, rows) >= kPictureRows)
         margin = std::min(margin, 0.0);
-    if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) return parts;
+    const auto contrast = [&] { return BlankRowBonus(BlankRowContrastAt(bytes, count, counts, static_cast<size_t>(rows))); };
+    bool looked = false;
+    if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) {
+        if (!otherHeight || (parts.kappa + margin + BlankRowBonus(1.0)) * factor < kBitmapThreshold) return parts;
+        blank = contrast(), looked = true;
+        if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) return parts;
+    }
     parts.alike = RowAgreement(bytes, count, counts, w);
     parts.added = margin + blank;
     parts.factor = factor;
     parts.measured = true;
+    if (otherHeight && !looked && parts.Score().score < kRegionThreshold) parts.added += contrast();
     return parts;
 }
 
