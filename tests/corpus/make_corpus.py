@@ -48,7 +48,8 @@ import sys
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
             "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
-            "liballegro4.4", "oneko", "xbitmaps", "libsdl-gfx1.2-5"]
+            "liballegro4.4", "oneko", "xbitmaps", "libsdl-gfx1.2-5", "qemu-system-arm", "qemu-system-sparc",
+            "qemu-system-mips"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -102,6 +103,11 @@ HELD_OUT_CARRIERS_4 = [("qemu/palcode-clipper", 256), ("x86_64-linux-gnu/libSDL2
 # the emulator's 32-bit machine.
 HELD_OUT_CARRIERS_5 = [("x86_64-linux-gnu/libSDL_gfx.so.15.9.1", 256), ("boot/memtest86+ia32.bin", 256),
                        ("usr/bin/qemu-system-ppc", 256)]
+# A sixth set, listed before any was scored, when the fifth had been
+# measured: the emulator built for three more machines, from packages not
+# fetched before.
+HELD_OUT_CARRIERS_6 = [("usr/bin/qemu-system-aarch64", 256), ("usr/bin/qemu-system-sparc64", 256),
+                       ("usr/bin/qemu-system-mips64el", 256)]
 # And a game library whose 8x8 glyphs each follow their own size (see
 # allegro_regions).
 HELD_OUT_ALLEGRO = "x86_64-linux-gnu/liballeg.so.4.4.3"
@@ -352,7 +358,8 @@ def main():
             data = open(find(root, name), "rb").read()
             add(held, name, data, vgabios_regions(data))
 
-    for path, glyphs in HELD_OUT_CARRIERS + HELD_OUT_CARRIERS_3 + HELD_OUT_CARRIERS_4 + HELD_OUT_CARRIERS_5:
+    for path, glyphs in (HELD_OUT_CARRIERS + HELD_OUT_CARRIERS_3 + HELD_OUT_CARRIERS_4 + HELD_OUT_CARRIERS_5 +
+                          HELD_OUT_CARRIERS_6):
         data = open(find(root, path), "rb").read()
         add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
     data = open(find(root, HELD_OUT_AALIB), "rb").read()
