@@ -476,10 +476,89 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
     regions = kept;
 }
 
+namespace {
+
+// A name between two bitmaps: at least this many printable characters, words
+// of letters among them, ended by a 0; the pieces it leaves on each side are
+// told apart if at least kLeastPiece long, and stay apart where both are
+// kept and at least kLeastKeptPiece long.
+constexpr size_t kLeastName = 12;
+constexpr size_t kLeastPiece = 256;
+constexpr int64_t kLeastKeptPiece = 1024;
+
+// Where a name starts at `at` (the first byte after a byte that is no
+// printable character), the first byte after it and its 0; else `at`.
+size_t NameEnd(const std::vector<uint8_t>& bytes, size_t at) {
+    size_t end = at, letters = 0, spaces = 0;
+    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F) {
+        const uint8_t c = bytes[end];
+        letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        spaces += c == ' ';
+        ++end;
+    }
+    if (end - at < kLeastName || end >= bytes.size() || bytes[end] != 0) return at;
+    // Words: a space between them, and letters for most of the name.
+    if (spaces == 0 || 2 * letters < end - at) return at;
+    return end + 1;
+}
+
+}  // namespace
+
+void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    std::vector<BitmapRegion> split;
+    std::vector<uint8_t> bytes;
+    for (const BitmapRegion& region : regions) {
+        if (region.length > kMostSplit) {
+            split.push_back(region);
+            continue;
+        }
+        bytes.resize(static_cast<size_t>(region.length));
+        bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        size_t from = 0;
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            const bool startsHere = at == 0 || bytes[at - 1] < 0x20 || bytes[at - 1] >= 0x7F;
+            const size_t end = startsHere ? NameEnd(bytes, at) : at;
+            if (end == at) continue;
+            if (at - from >= kLeastPiece && bytes.size() - end >= kLeastPiece) {
+                BitmapRegion piece = region;
+                piece.start = region.start + static_cast<int64_t>(from);
+                piece.length = static_cast<int64_t>(at - from);
+                split.push_back(piece);
+                from = end;
+            }
+            at = end - 1;
+        }
+        BitmapRegion rest = region;
+        rest.start = region.start + static_cast<int64_t>(from);
+        rest.length = region.length - static_cast<int64_t>(from);
+        split.push_back(rest);
+    }
+    regions = split;
+}
+
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
     RefineStarts(regions, sliceBytes, read);
     SplitAtGlyphHeights(regions, read);
+    // Pieces cut at names that are tables or text are dropped; short ones
+    // kept side by side are joined again, name and all.
+    const std::vector<BitmapRegion> whole = regions;
+    SplitAtNames(regions, read);
     DropNumberTables(regions, read);
+    std::vector<BitmapRegion> joined;
+    size_t in = 0;  // the region of `whole` the last joined piece lies in
+    for (const BitmapRegion& piece : regions) {
+        while (in < whole.size() && whole[in].start + whole[in].length <= piece.start) ++in;
+        if (!joined.empty()) {
+            BitmapRegion& last = joined.back();
+            const bool sameWhole = in < whole.size() && last.start >= whole[in].start;
+            if (sameWhole && (last.length < kLeastKeptPiece || piece.length < kLeastKeptPiece)) {
+                last.length = piece.start + piece.length - last.start;
+                continue;
+            }
+        }
+        joined.push_back(piece);
+    }
+    regions = joined;
 }
 
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {

@@ -45,6 +45,11 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
 // whole.
 void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
+// Splits regions at the names between bitmaps (a font's description before
+// its glyphs): runs of printable words ended by a 0, at least 12 characters,
+// where both sides keep 256 bytes or more; the name itself goes to neither.
+void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
+
 // Drops the regions that are tables of numbers, which at width 1 look like
 // glyphs with blank rows: 64-bit numbers (pointers, sizes, offsets, as
 // executables hold by the thousand) whose three high bytes are 0 in nearly
@@ -59,8 +64,9 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines
-// their starts, splits them where the glyph height changes and drops the
-// tables of numbers.
+// their starts, splits them where the glyph height changes and at names,
+// drops the tables of numbers and text, and joins again the pieces cut at a
+// name that are kept side by side where one is under 1 KiB.
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // The first region that starts after the byte shown first now, or none.

@@ -392,6 +392,94 @@ TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
     }
 }
 
+// A reader of the bytes of a file held in memory.
+ReadBytesAt ReaderOf(const std::vector<uint8_t>& file) {
+    return [&file](int64_t position, uint8_t* into, size_t count) {
+        const size_t n = std::min(count, file.size() - static_cast<size_t>(position));
+        std::memcpy(into, file.data() + position, n);
+        return n;
+    };
+}
+
+// Two fonts of one height with a description between them, as a library
+// keeps its fonts, are two regions: the second starts after the name. Glyphs
+// whose rows are printable characters, and names too short or without words,
+// split nothing.
+TEST(BitmapRegions, FontsAreSplitAtTheNamesBetweenThem) {
+    const std::vector<uint8_t> first = MakeFont(1, 256, 7, 8), second = MakeFont(1, 256, 8, 8);
+    const auto joined = [&](const std::string& between) {
+        std::vector<uint8_t> file = first;
+        file.insert(file.end(), between.begin(), between.end());
+        file.insert(file.end(), second.begin(), second.end());
+        return file;
+    };
+    struct Case {
+        const char* what;
+        std::string between;
+        size_t pieces;
+    };
+    const std::vector<Case> cases = {
+        {"a description and a short name", std::string("line Font 8x8\0line\0", 19), 2},
+        {"a name too short", std::string("font 8x8\0", 9), 1},
+        {"a name without words", std::string("Lat15-Fixed16.psf\0", 18), 1},
+        {"no name", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file = joined(c.between);
+        std::vector<BitmapRegion> regions = {{0, static_cast<int64_t>(file.size()), 1, 0.5f}};
+        SplitAtNames(regions, ReaderOf(file));
+        ASSERT_EQ(regions.size(), c.pieces);
+        EXPECT_EQ(regions[0].start, 0);
+        EXPECT_EQ(regions.back().start + regions.back().length, static_cast<int64_t>(file.size()));
+        if (c.pieces == 2) {
+            EXPECT_EQ(regions[0].length, static_cast<int64_t>(first.size()));
+            EXPECT_EQ(regions[1].start, static_cast<int64_t>(first.size() + 14));
+        }
+    }
+    // The 8x8 glyph of "A" reads "<ff~fff" and a 0: printable, but no words.
+    std::vector<uint8_t> glyphs;
+    for (int k = 0; k < 128; ++k) glyphs.insert(glyphs.end(), {0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x00});
+    std::vector<BitmapRegion> regions = {{0, static_cast<int64_t>(glyphs.size()), 1, 0.5f}};
+    SplitAtNames(regions, ReaderOf(glyphs));
+    EXPECT_EQ(regions.size(), 1u);
+}
+
+// Of a region cut at a name, a piece that is text or a table is dropped, and
+// pieces too short to stand alone are joined again.
+TEST(BitmapRegions, PiecesCutAtNamesAreDroppedAsTablesOrJoinedAgain) {
+    std::mt19937 gen(41);
+    const std::vector<uint8_t> font = MakeFont(1, 256, 9, 12);
+    const std::string name("Standard vga 8x16 font\0", 23);
+    // Text after the name, as a program's messages follow its font.
+    const char* words[] = {"the", "font", "is", "drawn", "from", "glyphs", "of", "twelve", "rows", "each"};
+    std::vector<uint8_t> text;
+    while (text.size() < 1024) {
+        const std::string word = words[gen() % 10];
+        text.insert(text.end(), word.begin(), word.end());
+        text.push_back(gen() % 8 == 0 ? '\n' : ' ');
+    }
+    const std::vector<uint8_t> fewGlyphs = MakeFont(1, 30, 10, 12);
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "a font, a name, text" : "a font, a name, a few more glyphs");
+        std::vector<uint8_t> file = RandomBytes(4096, 11);
+        const size_t at = file.size();
+        file.insert(file.end(), font.begin(), font.end());
+        file.insert(file.end(), name.begin(), name.end());
+        const std::vector<uint8_t>& after = table ? text : fewGlyphs;
+        file.insert(file.end(), after.begin(), after.end());
+        const size_t end = file.size();
+        const std::vector<uint8_t> tail = RandomBytes(4096, 12);
+        file.insert(file.end(), tail.begin(), tail.end());
+        std::vector<BitmapRegion> regions = {{static_cast<int64_t>(at), static_cast<int64_t>(end - at), 1, 0.5f}};
+        RefineRegions(regions, kScoreSliceBytes, ReaderOf(file));
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(at), 256.0);
+        const int64_t ends = regions[0].start + regions[0].length;
+        EXPECT_EQ(ends, static_cast<int64_t>(table ? at + font.size() : end));
+    }
+}
+
 // Tables of 64-bit numbers (pointers and offsets under 2^40) score as glyphs
 // with blank rows at width 1; they are dropped wherever they start, and
 // pictures are kept, also those with blank rows and wide blank margins.
