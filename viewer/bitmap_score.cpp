@@ -627,7 +627,8 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     if (w == 1 && rows > 0 && RawKappa(counts, rows) > parts.kappa &&
         RowAgreement(bytes, count, counts, rows) >= kPictureRows)
         margin = std::min(margin, 0.0);
-    const auto contrast = [&] { return BlankRowBonus(BlankRowContrastAt(bytes, count, counts, static_cast<size_t>(rows))); };
+    const auto period = static_cast<size_t>(rows);
+    const auto contrast = [&] { return BlankRowBonus(BlankRowContrastAt(bytes, count, counts, period)); };
     bool looked = false;
     if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) {
         if (!otherHeight || (parts.kappa + margin + BlankRowBonus(1.0)) * factor < kBitmapThreshold) return parts;
