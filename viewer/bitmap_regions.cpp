@@ -21,9 +21,18 @@ constexpr int64_t kMostSplit = int64_t{4} << 20;
 constexpr size_t kHeightWindow = 1024;
 constexpr size_t kHeightStep = 512;
 constexpr size_t kSplitSide = 512;
+// How much the weaker side of a split must show its height against the
+// stronger, for the split to be taken before any unbalanced one.
+constexpr double kSplitBalance = 0.25;
 // Windows in a row that show a height exactly, for a height sharing glyphs
 // with it to count as a change.
 constexpr int kSteadyWindows = 4;
+
+// Whether two measured glyph heights may be one font's: the height shows also
+// at twice and three times itself.
+bool SameGlyphs(int a, int b) {
+    return a % b == 0 || b % a == 0;
+}
 
 // Where between `near - kHeightStep` and `near + kHeightWindow` the rows agree
 // best at `before` rows above and at `after` rows below: the split point.
@@ -38,20 +47,21 @@ size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int
     };
     const size_t low = near >= kHeightStep + kSplitSide ? near - kHeightStep : kSplitSide;
     size_t best = near;
-    double most = -3.0;
+    double most = -5.0;
+    const bool unrelated = !SameGlyphs(before, after);
     for (size_t x = low; x <= near + kHeightWindow; x += 16) {
         if (x + kSplitSide + std::max(up, down) > bytes.size()) break;
-        double fit = agree(x - kSplitSide, x, up) + agree(x, x + kSplitSide, down);
-        fit -= agree(x - kSplitSide, x, down) + agree(x, x + kSplitSide, up);
+        const double above = agree(x - kSplitSide, x, up) - agree(x - kSplitSide, x, down);
+        const double below = agree(x, x + kSplitSide, down) - agree(x, x + kSplitSide, up);
+        // Where neither height divides the other, both sides must show their
+        // own: box drawing agrees at every distance and would let one strong
+        // side carry the split into it. (A font's glyphs agree at twice their
+        // height too, so a height and its double are not held to that.)
+        const bool balanced = !unrelated || std::min(above, below) >= kSplitBalance * std::max(above, below);
+        const double fit = above + below + (balanced ? 2.0 : 0.0);
         if (fit > most) most = fit, best = x;
     }
     return best;
-}
-
-// Whether two measured glyph heights may be one font's: the height shows also
-// at twice and three times itself.
-bool SameGlyphs(int a, int b) {
-    return a % b == 0 || b % a == 0;
 }
 
 // The places in a region's bytes where the glyph height changes for good: two
