@@ -229,7 +229,7 @@ class WinApp(harness.App):
         self.started = time.time()
         self.proc = subprocess.Popen(["wine", exe] + list(args), cwd=self.cwd, env=session.env,
                                      stdout=self.log, stderr=subprocess.STDOUT)
-        self.hwnd = session.find_window("", timeout=30, exclude=earlier, cls="VexelorWindow")
+        self.hwnd = session.find_window("", timeout=60, exclude=earlier, cls="VexelorWindow")
         self.wid = self.inspect("xid", self.hwnd)  # the X window, for drops and close requests
         client = self.client()
         self.client_origin = client[:2]
