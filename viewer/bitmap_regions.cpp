@@ -225,6 +225,9 @@ constexpr size_t kLeastNumberRows = 16;
 constexpr size_t kLeastTextBytes = 64;
 constexpr double kPrintableShare = 0.97;
 
+// The share of bytes of 0 that makes a region nearly empty.
+constexpr double kMostZeroShare = 0.95;
+
 // The share of a region's rows that one row repeated may fill (over a third).
 constexpr double kOneRowShare = 0.4;
 
@@ -466,11 +469,19 @@ bool IsOneRowRepeated(const std::vector<uint8_t>& bytes, int width) {
     return false;
 }
 
+// Whether nearly all the bytes are 0: a few entries in an empty table score
+// through their blank rows, but even fonts padded to 32 bits, the sparsest
+// bitmaps here, hold bits in one byte of 7.
+bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
+    const auto zeros = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), uint8_t{0}));
+    return static_cast<double>(zeros) >= kMostZeroShare * static_cast<double>(bytes.size());
+}
+
 // Whether the bytes are a table of numbers of any of the kinds above, text,
-// or one row repeated.
+// one row repeated, or nearly empty.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes) || IsText(bytes) ||
-           IsOneRowRepeated(bytes, width);
+           IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 // offsets of jump tables) whose high byte is 0xFF in the same way; 16-bit
 // numbers that move by a little from each to the next; records of one length
 // with fields that hold one value throughout, or half of whose bytes repeat
-// one record on with a value other than 0 and 0xFF; text; and one row (an
-// instruction, a record) repeated through much of the region. Reads at most
-// 64 KiB of each region.
+// one record on with a value other than 0 and 0xFF; text; one row (an
+// instruction, a record) repeated through much of the region; and regions of
+// 95 % bytes of 0. Reads at most 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines

@@ -573,6 +573,10 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         stubs.insert(stubs.end(), {0x48, 0x8b, 0x7b, static_cast<uint8_t>(8 * (gen() % 8)), 0x48, 0x89, 0xc6, 0xe8});
         for (int b = 0; b < 4; ++b) stubs.push_back(static_cast<uint8_t>(back >> (8 * b)));
     }
+    // A few entries in an empty table: an instruction word now and then.
+    std::vector<uint8_t> sparse(4096, 0);
+    for (size_t at = 0; at + 4 <= sparse.size(); at += 80 + gen() % 60)
+        for (size_t b = 0; b < 4; ++b) sparse[at + b] = static_cast<uint8_t>(gen());
     // Glyphs in the low seven bits: nearly every byte is below 0x80.
     std::vector<uint8_t> sevenBits = MakeFont(1, 256, 10, 8);
     for (uint8_t& b : sevenBits) b = static_cast<uint8_t>(b >> 1);
@@ -665,6 +669,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"text of digits", digits, 0, 1, true},
         {"one instruction repeated among code", repeated, 0, 10, true},
         {"calls whose fields shift now and then", stubs, 0, 1, true},
+        {"a few entries in an empty table", sparse, 0, 7, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
