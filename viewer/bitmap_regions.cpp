@@ -278,22 +278,27 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 }
 
 // Whether bytes read as rows of `word` bytes (8 or 4) from some offset are
-// little-endian numbers with their high bytes `highByte`: for 64-bit numbers
+// little-endian numbers with their high bytes `highBytes`: for 64-bit numbers
 // of less than 40 bits, columns 5, 6 and 7 are 0 in nearly every row and one
 // of the low five is not 0 in most (page-aligned offsets have a low byte of
 // 0); for 32-bit numbers under 2^16 (looked for at width 1 only), columns 2
-// and 3 and one of the low two. Negative numbers (`highByte` 0xFF: offsets
-// back into the code before a jump table) are looked for at every width:
-// 64-bit ones down to -2^40 as above, 32-bit ones down to -2^24 by their
-// column 3 alone. Neighbouring bytes that carry bits must not agree
-// the way a picture's rows do at width 1. Where the region is 1 byte wide,
+// and 3 and one of the low two. Negative numbers (`kOnes`: offsets back into
+// the code before a jump table) are looked for at every width: 64-bit ones
+// down to -2^40 as above, 32-bit ones down to -2^24 by their column 3 alone.
+// At width 1 numbers of both signs mixed (offsets and small counts in one
+// structure) count too (`kSign`): their high bytes are 0 or 0xFF as the top
+// bit of the byte below them says. Neighbouring bytes that carry bits must
+// not agree the way a picture's rows do at width 1. Where the region is 1 byte wide,
 // rows that are all 0 are left out of the count (tables of structures hold
 // numbers between empty fields) and most rows will do for nearly every row;
 // a wider picture may have blank rows and columns of 0 on its right, and its
 // neighbouring bytes lie side by side, so there every row counts.
-bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, uint8_t highByte) {
-    const bool negative = highByte == 0xFF;
-    const size_t high = negative && word == 4 ? 1 : word == 8 ? 3 : 2, low = word - high;
+// What the high bytes of the numbers hold: 0, 0xFF, or either as the sign.
+enum class High { kZero, kOnes, kSign };
+
+bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, High highBytes) {
+    const bool signedOnes = highBytes != High::kZero;
+    const size_t high = signedOnes && word == 4 ? 1 : word == 8 ? 3 : 2, low = word - high;
     std::vector<size_t> rows;
     for (size_t offset = 0; offset < word; ++offset) {
         rows.clear();
@@ -315,9 +320,13 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, 
         bool highEmpty = true;
         for (size_t c = low; c < word; ++c) {
             size_t filled = zero[c];
-            if (negative) {
+            if (signedOnes) {
                 filled = 0;
-                for (size_t r : rows) filled += bytes[offset + r * word + c] == 0xFF;
+                for (size_t r : rows) {
+                    const uint8_t* row = bytes.data() + offset + r * word;
+                    const bool minus = highBytes == High::kOnes || (row[low - 1] & 0x80) != 0;
+                    filled += row[c] == (minus ? 0xFF : 0x00);
+                }
             }
             highEmpty &= share(filled) >= highZero;
         }
@@ -341,10 +350,13 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, 
 }
 
 // Whether the bytes are 64-bit numbers, or at width 1 also 32-bit ones, or
-// negative numbers of either size.
+// negative numbers of either size, or at width 1 numbers of both signs.
 bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTableOf(bytes, width, 8, 0) || (width == 1 && IsNumberTableOf(bytes, width, 4, 0)) ||
-           IsNumberTableOf(bytes, width, 8, 0xFF) || IsNumberTableOf(bytes, width, 4, 0xFF);
+    return IsNumberTableOf(bytes, width, 8, High::kZero) ||
+           (width == 1 && IsNumberTableOf(bytes, width, 4, High::kZero)) ||
+           IsNumberTableOf(bytes, width, 8, High::kOnes) || IsNumberTableOf(bytes, width, 4, High::kOnes) ||
+           (width == 1 && (IsNumberTableOf(bytes, width, 8, High::kSign) ||
+                           IsNumberTableOf(bytes, width, 4, High::kSign)));
 }
 
 // Whether the bytes are a sequence of 16-bit numbers (either byte order, from

@@ -55,7 +55,8 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 // executables hold by the thousand) whose three high bytes are 0 in nearly
 // every row while a low byte mostly is not and whose bits do not agree from
 // byte to byte as a picture's do, and 32- and 64-bit negative numbers (the
-// offsets of jump tables) whose high byte is 0xFF in the same way; 16-bit
+// offsets of jump tables) whose high byte is 0xFF in the same way, or at
+// width 1 numbers of both signs mixed; 16-bit
 // numbers that move by a little from each to the next; records of one length
 // with fields that hold one value throughout, or half of whose bytes repeat
 // one record on with a value other than 0 and 0xFF; text; one row (an

@@ -539,7 +539,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // spans two 64-KiB pages; a fifth of the cases go to one place.
     std::vector<uint8_t> farJumps;
     for (int k = 0; k < 256; ++k) {
-        const uint32_t offset = gen() % 5 == 0 ? 0xFFFC4308u : (gen() % 2 ? 0xFFFC0000u : 0xFFFE0000u) | (gen() & 0xFFFF);
+        const uint32_t page = gen() % 2 ? 0xFFFC0000u : 0xFFFE0000u;
+        const uint32_t offset = gen() % 5 == 0 ? 0xFFFC4308u : page | (gen() & 0xFFFF);
         for (int b = 0; b < 4; ++b) farJumps.push_back(static_cast<uint8_t>(offset >> (8 * b)));
     }
     // Offsets back by less than 64 KiB: their two high bytes are 0xFF.
@@ -552,7 +553,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     std::vector<uint8_t> digits;
     while (digits.size() < 2048) {
         for (int k = 0; k < 12; ++k) {
-            for (unsigned d = 0, n = 1 + gen() % 4; d < n; ++d) digits.push_back(static_cast<uint8_t>('0' + gen() % 10));
+            for (unsigned d = 0, n = 1 + gen() % 4; d < n; ++d)
+                digits.push_back(static_cast<uint8_t>('0' + gen() % 10));
             digits.push_back(',');
         }
         digits.push_back('\n');
@@ -572,6 +574,14 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         if (k % 7 == 3) stubs.insert(stubs.end(), {0x48, 0x83, 0xc4});
         stubs.insert(stubs.end(), {0x48, 0x8b, 0x7b, static_cast<uint8_t>(8 * (gen() % 8)), 0x48, 0x89, 0xc6, 0xe8});
         for (int b = 0; b < 4; ++b) stubs.push_back(static_cast<uint8_t>(back >> (8 * b)));
+    }
+    // Structures of 32-bit fields: offsets back into the code (negative),
+    // small counts, and empty fields, as a boot loader's command tables hold.
+    std::vector<uint8_t> signedFields;
+    for (int k = 0; k < 300; ++k) {
+        const unsigned pick = gen() % 3;
+        const uint32_t value = pick == 0 ? 0xFFF00000u | (gen() & 0xFFFFF) : pick == 1 ? gen() % 64 : 0;
+        for (int b = 0; b < 4; ++b) signedFields.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
     // A few entries in an empty table: an instruction word now and then.
     std::vector<uint8_t> sparse(4096, 0);
@@ -670,6 +680,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"one instruction repeated among code", repeated, 0, 10, true},
         {"calls whose fields shift now and then", stubs, 0, 1, true},
         {"a few entries in an empty table", sparse, 0, 7, true},
+        {"32-bit fields of both signs", signedFields, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
