@@ -428,6 +428,11 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     return FramedScore(bytes.data(), count) < kRegionThreshold;
 }
 
+// Whether a byte is a printable character (space to tilde).
+bool IsPrintable(uint8_t byte) {
+    return byte >= 0x20 && byte < 0x7F;
+}
+
 // Whether the bytes are text: nearly all those other than 0 are printable
 // characters, tabs and line ends. A glyph's rows hold bytes below 0x20 or
 // above 0x7E (a stroke in the leftmost or the three rightmost columns), and
@@ -437,7 +442,7 @@ bool IsText(const std::vector<uint8_t>& bytes) {
     for (const uint8_t byte : bytes) {
         if (byte == 0) continue;
         ++set;
-        printable += (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r';
+        printable += IsPrintable(byte) || byte == '\t' || byte == '\n' || byte == '\r';
     }
     return set >= kLeastTextBytes && static_cast<double>(printable) >= kPrintableShare * static_cast<double>(set);
 }
@@ -523,7 +528,7 @@ constexpr int64_t kLeastKeptPiece = 1024;
 // printable character), the first byte after it and its 0; else `at`.
 size_t NameEnd(const std::vector<uint8_t>& bytes, size_t at) {
     size_t end = at, letters = 0, spaces = 0;
-    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F) {
+    while (end < bytes.size() && IsPrintable(bytes[end])) {
         const uint8_t c = bytes[end];
         letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         spaces += c == ' ';
@@ -549,7 +554,7 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
         bytes.resize(read(region.start, bytes.data(), bytes.size()));
         size_t from = 0;
         for (size_t at = 0; at < bytes.size(); ++at) {
-            const bool startsHere = at == 0 || bytes[at - 1] < 0x20 || bytes[at - 1] >= 0x7F;
+            const bool startsHere = at == 0 || !IsPrintable(bytes[at - 1]);
             const size_t end = startsHere ? NameEnd(bytes, at) : at;
             if (end == at) continue;
             if (at - from >= kLeastPiece && bytes.size() - end >= kLeastPiece) {

@@ -1,29 +1,30 @@
 // The bitmap score.
 //
-// BITMAP SCORE. The file is scored in slices of 1 KiB, each for every width
-// of 1 to 32 bytes per row. Blocks of 32 bytes that repeat every 4 bytes or
-// less (padding, zeros, 0xFF, runs of one table entry) are left out, and a
-// slice with too few other bytes scores 0. Of the bytes left, the share equal
-// to the byte one row further on is set against the share two bytes drawn at
-// random from the slice would give, 0 for random, compressed and encrypted
-// data. That is multiplied by the share of rows equal to the row below (blank
-// rows and straight strokes, which pictures have and code lacks; for rows of
-// 2 bytes or more scoring too little that way, also by how much the pixels
-// of edges agree with the pixels below and beside them: shapes whose edges
-// slant, such as sprites and cursors), and raised where rows agree most with
-// the row one glyph, two glyphs and more further on (a font's blank rows and
-// base lines; at width 1 not where that height is rather the length of rows
-// that repeat whole), and at width 1 where one byte in every 8 is 0 far more
-// often than the rest (an 8-row font's blank row). It is lowered where bytes
-// some other distance apart agree much better (records of that length), where
-// many blocks repeat a table entry, and by byte columns that hold one value
-// other than 0 throughout (the high bytes of numbers). Glyphs each behind a
-// frame of bytes that never change (a size) are records too: with the frame
-// read as blank they are scored again, and taken where they show glyphs of
-// the records' length. The best width is the one that scores highest, or a
-// width dividing it that scores nearly as well. A slice scoring 0.16 or more
-// (of at most 1) is part of a bitmap, and a run of such slices is one where
-// one of them scores 0.20 or more.
+// BITMAP SCORE. The file is scored in slices of 1 KiB, each for every width of
+// 1 to 32 bytes per row. Blocks of 32 bytes that repeat every 4 bytes or less
+// (padding, zeros, 0xFF, runs of one table entry) are left out, and a slice
+// with too few other bytes scores 0. Of the bytes left, the share equal to the
+// byte one row further on is set against the share two bytes drawn at random
+// from the slice would give, 0 for random, compressed and encrypted data. That
+// is multiplied by the share of rows equal to the row below (blank rows and
+// straight strokes, which pictures have and code lacks; for rows of 2 bytes or
+// more scoring too little that way, also by how much the pixels of edges agree
+// with the pixels below and beside them: shapes whose edges slant, such as
+// sprites and cursors), and raised where rows agree most with the row one
+// glyph, two glyphs and more further on (a font's blank rows and base lines; at
+// width 1 not where that height is rather the length of rows that repeat
+// whole), and at width 1 where one byte in every 8 (or in every glyph height
+// found) is 0 far more often than the rest (a dense font's blank row). It is
+// lowered where bytes some other distance apart agree much better (records of
+// that length), where many blocks repeat a table entry, and by byte columns
+// that hold one value other than 0 throughout (the high bytes of numbers).
+// Glyphs each behind a frame of bytes that never change (a size) are records
+// too: with the frame read as blank they are scored again, and taken where they
+// show glyphs of the records' length. The best width is the one that scores
+// highest, or a width dividing it that scores nearly as well, or where it holds
+// one whole glyph a row padded with bytes of 0, the padded row's. A slice
+// scoring 0.16 or more (of at most 1) is part of a bitmap, and a run of such
+// slices is one where one of them scores 0.20 or more.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>
@@ -408,45 +409,14 @@ int PaddedRowWidth(const uint8_t* bytes, size_t count, const Counts& counts, int
     return 0;
 }
 
-// How much more often one place in every 8 bytes holds 0 than the place
-// third most often 0, over the sampled halves of the kept blocks: the blank
-// bottom row (and at times the top row) of a font of 8 rows at width 1, the
-// commonest small font, where tables of numbers have three places of 0 or
-// more in every 8. The glyph height's peak is weak in such fonts: their
-// glyphs are dense and the same row of two glyphs rarely agrees otherwise.
-double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts) {
-    std::array<uint32_t, 8> zeros{}, seen{};
-    size_t b = 0;
-#if defined(VEXELOR_SSE2_LOOPS)
-    // Whole sampled halves (two rows of 8) sixteen bytes at a time, in 8-bit
-    // lanes: a slice has fewer than 255 blocks.
-    static_assert(kBlock / 2 == 16, "a sampled half is one register");
-    __m128i lanes = _mm_setzero_si128();
-    uint32_t halves = 0;
-    for (; b < counts.flat.size() && b * kBlock + kBlock / 2 <= count && b < 255; ++b) {
-        if (counts.flat[b]) continue;
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + b * kBlock));
-        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, _mm_setzero_si128()));
-        ++halves;
-    }
-    alignas(16) uint8_t lane[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes);
-    for (size_t k = 0; k < 8; ++k) zeros[k] += lane[k] + lane[k + 8u], seen[k] += 2 * halves;
-#endif
-    for (; b < counts.flat.size(); ++b) {
-        if (counts.flat[b]) continue;
-        const size_t from = b * kBlock, to = std::min(count, from + kBlock / 2);
-        for (size_t i = from; i < to; ++i) ++seen[i % 8], zeros[i % 8] += bytes[i] == 0;
-    }
-    std::array<double, 8> shares{};
-    for (size_t k = 0; k < 8; ++k) shares[k] = seen[k] ? static_cast<double>(zeros[k]) / seen[k] : 0.0;
-    std::sort(shares.begin(), shares.end(), std::greater<double>());
-    return shares[0] - shares[2];
-}
-
-// The same for glyphs of `period` rows other than 8 (a font of 6, 10 or 14
-// rows with a blank row under each), read byte by byte.
-double BlankRowContrastAt(const uint8_t* bytes, size_t count, const Counts& counts, size_t period) {
+// How much more often one place in every `period` bytes holds 0 than the
+// place third most often 0, over the sampled halves of the kept blocks: the
+// blank bottom row (and at times the top row) of a font of that height at
+// width 1; tables of numbers have three places of 0 or more in every 8. At 8
+// rows, the commonest small font, it is looked at always: the glyph height's
+// peak is weak in such fonts, whose glyphs are dense and whose same row of two
+// glyphs rarely agrees otherwise; at other heights (6, 10, 14) where found.
+double BlankRowContrast(const uint8_t* bytes, size_t count, const Counts& counts, size_t period) {
     std::array<uint32_t, kWidths> zeros{}, seen{};
     size_t b = 0;
 #if defined(VEXELOR_SSE2_LOOPS)
@@ -617,7 +587,7 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
     // out of the counts, but many of them speak against a picture.
     const double sampledStripes = static_cast<double>(counts.stripes * kBlock / 2);
     factor *= static_cast<double>(counts.kept) / (counts.kept + sampledStripes);
-    double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts)) : 0.0;
+    double blank = w == 1 ? BlankRowBonus(BlankRowContrast(bytes, count, counts, 8)) : 0.0;
     // Dense glyphs of another height show it as their period; looked at
     // below, only where the width would not make a region without it.
     const bool otherHeight = w == 1 && blank == 0.0 && rows >= kShortestGlyph && rows != 8;
@@ -628,7 +598,7 @@ WidthParts MeasureWidth(const uint8_t* bytes, size_t count, const Counts& counts
         RowAgreement(bytes, count, counts, rows) >= kPictureRows)
         margin = std::min(margin, 0.0);
     const auto period = static_cast<size_t>(rows);
-    const auto contrast = [&] { return BlankRowBonus(BlankRowContrastAt(bytes, count, counts, period)); };
+    const auto contrast = [&] { return BlankRowBonus(BlankRowContrast(bytes, count, counts, period)); };
     bool looked = false;
     if ((parts.kappa + margin + blank) * factor < kBitmapThreshold) {
         if (!otherHeight || (parts.kappa + margin + BlankRowBonus(1.0)) * factor < kBitmapThreshold) return parts;
