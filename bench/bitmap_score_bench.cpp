@@ -1,6 +1,7 @@
 // The bitmap score of 64 MiB, span by span as the map scores a file, against
 // a plain copy of the same bytes in memory and a plain read of them from a
-// file in the cache: the score must keep up with 500 MB/s on one core.
+// file in the cache: the score must keep up with 500 MB/s on one core. The search
+// for pictures' headers that runs beside it is measured on the same bytes.
 //
 // Contents: random bytes (as compressed data), this program's own machine
 // code and data repeated (an executable), and a font (every slice a picture,
@@ -15,6 +16,7 @@
 
 #include "tests/support/font_fixture.h"
 #include "viewer/bitmap_score.h"
+#include "viewer/picture_headers.h"
 
 namespace {
 
@@ -59,6 +61,24 @@ void BM_ScoreInMemory(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ScoreInMemory)->ArgName("random_code_font")->Arg(kRandom)->Arg(kExecutable)->Arg(kFont)
+    ->Unit(benchmark::kMillisecond);
+
+// The search for pictures' headers that runs beside the score, span by span.
+void BM_FindPictureHeaders(benchmark::State& state) {
+    const std::vector<uint8_t>& bytes = Bytes(static_cast<Contents>(state.range(0)));
+    std::vector<HeaderPicture> found;
+    for (auto _ : state) {
+        found.clear();
+        for (size_t at = 0; at < bytes.size(); at += kSpan) {
+            const size_t count = std::min(kSpan, bytes.size() - at);
+            FindPictureHeaders(bytes.data() + at, std::min(count + kPictureHeaderBytes, bytes.size() - at), count,
+                               static_cast<int64_t>(at), static_cast<int64_t>(bytes.size()), found);
+        }
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_FindPictureHeaders)->ArgName("random_code_font")->Arg(kRandom)->Arg(kExecutable)->Arg(kFont)
     ->Unit(benchmark::kMillisecond);
 
 void BM_CopyInMemory(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "viewer/file_data.h"
+#include "viewer/picture_headers.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void FileScan::Start(const FileData* data, int64_t size, int mapRows, void (*wak
     mapRows_ = mapRows;
     wake_ = wake;
     open_.clear();
+    pictures_.clear();
     base_ = scored_ = lastEnd_ = 0;
     found_ = ScanFindings{};
     found_.rows.assign(static_cast<size_t>(mapRows), -1.0f);
@@ -90,13 +92,17 @@ void FileScan::Run(void* self) { static_cast<FileScan*>(self)->Work(); }
 
 // The thread: span after span until the end, a stop, or a file cut short.
 void FileScan::Work() {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(kSpanBytes, size_)));
+    // Each span is read with the bytes of a picture's header after it, so
+    // that a header across the span's end is read whole.
+    constexpr auto kAfter = static_cast<int64_t>(kPictureHeaderBytes);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(kSpanBytes + kAfter, size_)));
     auto published = std::chrono::steady_clock::now();
     for (int64_t at = 0; at < size_ && !cancel_; at += kSpanBytes) {
         const int64_t want = std::min(kSpanBytes, size_ - at);
-        const int64_t got = data_->Read(at, bytes.data(), want);
+        const int64_t read = data_->Read(at, bytes.data(), std::min(want + kAfter, size_ - at));
+        const int64_t got = std::min(read, want);
         if (got <= 0) break;
-        ScoreSpan(bytes.data(), got, at);
+        ScoreSpan(bytes.data(), got, read, at);
         if (got < want) break;
         if (std::chrono::steady_clock::now() - published >= kPublishEvery) {
             Publish(false);
@@ -108,21 +114,33 @@ void FileScan::Work() {
     Publish(true);
 }
 
-// Scores a span, lifts the map rows it covers, and settles the regions no
-// later slice can change.
-void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t position) {
-    const size_t before = open_.size();
+// Lifts the map rows whose share of the file meets [from, to) to `score`.
+void FileScan::LiftRows(int64_t from, int64_t to, float score) {
+    const int64_t firstRow = from * mapRows_ / size_, lastRow = (to * mapRows_ + size_ - 1) / size_ - 1;
+    for (int64_t r = firstRow; r <= lastRow; ++r) {
+        float& row = found_.rows[static_cast<size_t>(r)];
+        row = std::max(row, score);
+    }
+}
+
+// Scores a span of `count` bytes (`readable` of them can be read), finds the
+// pictures whose headers start in it, lifts the map rows it covers, and
+// settles the regions no later slice can change. Slices that lie wholly
+// within a colour picture's pixels score nothing; a picture of 1 bit per
+// pixel shows on the map at full brightness.
+void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, int64_t position) {
+    const size_t before = open_.size(), known = pictures_.size();
     ::ScoreSpan(bytes, static_cast<size_t>(count), position, kScoreSliceBytes, open_);
+    FindPictureHeaders(bytes, static_cast<size_t>(readable), static_cast<size_t>(count), position, size_, pictures_);
     for (size_t k = before; k < open_.size(); ++k) {
         const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
         const int64_t to = std::min(from + kScoreSliceBytes, size_);
-        // The rows whose share of the file meets the slice's bytes.
-        const int64_t firstRow = from * mapRows_ / size_, lastRow = (to * mapRows_ + size_ - 1) / size_ - 1;
-        for (int64_t r = firstRow; r <= lastRow; ++r) {
-            float& row = found_.rows[static_cast<size_t>(r)];
-            row = std::max(row, open_[k].score);
-        }
+        for (const HeaderPicture& p : pictures_)
+            if (p.bits != 1 && p.header <= from && to <= p.start + p.length) open_[k].score = 0.0f;
+        LiftRows(from, to, open_[k].score);
     }
+    for (size_t k = known; k < pictures_.size(); ++k)
+        if (pictures_[k].bits == 1) LiftRows(pictures_[k].start, pictures_[k].start + pictures_[k].length, 1.0f);
     scored_ = position + count;
     FinishRegions(SettledSlices(open_), scored_);
 }
@@ -139,6 +157,18 @@ void FileScan::FinishRegions(size_t count, int64_t end) {
         return static_cast<size_t>(std::max<int64_t>(data_->Read(position, into, static_cast<int64_t>(n)), 0));
     };
     RefineRegions(regions, kScoreSliceBytes, read);
+    // The pictures whose headers start before the settled slices end are placed. Those of 1
+    // bit per pixel are regions now; a colour picture is kept until no later
+    // region can reach into it (a region's start may move back a slice).
+    const int64_t settledEnd = std::min(end, (base_ + static_cast<int64_t>(count)) * kScoreSliceBytes);
+    std::vector<HeaderPicture> placed;
+    for (const HeaderPicture& p : pictures_)
+        if (p.header < settledEnd) placed.push_back(p);
+    PlacePictures(regions, placed);
+    const auto done = [settledEnd](const HeaderPicture& p) {
+        return p.bits == 1 ? p.header < settledEnd : p.start + p.length + kScoreSliceBytes <= settledEnd;
+    };
+    pictures_.erase(std::remove_if(pictures_.begin(), pictures_.end(), done), pictures_.end());
     for (BitmapRegion& r : regions) {
         // A start moved back past the end of the region before stays after it.
         if (r.start < lastEnd_) {

@@ -10,6 +10,7 @@
 
 #include "platform/worker_thread.h"
 #include "viewer/bitmap_regions.h"
+#include "viewer/picture_headers.h"
 
 class FileData;
 
@@ -52,7 +53,8 @@ public:
 private:
     static void Run(void* self);
     void Work();
-    void ScoreSpan(const uint8_t* bytes, int64_t count, int64_t position);
+    void ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, int64_t position);
+    void LiftRows(int64_t from, int64_t to, float score);
     void FinishRegions(size_t sliceCount, int64_t end);
     void Publish(bool complete);
 
@@ -70,6 +72,7 @@ private:
     int64_t scored_ = 0;
     ScanFindings found_;   // its regions: those not yet published
     int64_t lastEnd_ = 0;  // where the last region found ends
+    std::vector<HeaderPicture> pictures_;  // pictures found by their headers, not yet placed
 
     WorkerLock lock_;
     ScanFindings shared_;  // under lock_; its regions: those published and not yet taken

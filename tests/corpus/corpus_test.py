@@ -51,10 +51,14 @@ def judge(shown, truths):
     """For each true region: (press that shows it or None, presses since the last, width set)."""
     results, last = [], 0
     for start, length, width in truths:
-        # The first view that shows the region, preferring one that sets a width.
+        # The view the presses bring the region to: one that starts inside
+        # it, within the presses allowed; else the first view that shows it,
+        # preferring one that sets a width. (Where regions lie close together,
+        # a view may show the next before the press that goes to it.)
         showing = [press for press, (first, _) in enumerate(shown)
                    if press >= last and start - CANVAS_ROWS * width < first < start + length]
-        hit = next((p for p in showing if shown[p][1] > 0), showing[0] if showing else None)
+        inside = [p for p in showing if start <= shown[p][0] and p - last <= MOST_PRESSES]
+        hit = inside[0] if inside else next((p for p in showing if shown[p][1] > 0), showing[0] if showing else None)
         if hit is None:
             results.append((None, None, None))
         else:

@@ -29,6 +29,11 @@ file, where its bitmaps lie, worked out from the file's own format:
 - synthetic files: a known console font placed at random positions inside real
   executables and inside random bytes; real X bitmaps (icons of 48x48 back
   to back, and large pictures) likewise, true at their bytes per row;
+- Windows executables (an emulator's libraries and word processor, built for
+  64 and for 32 bits): the cursors, icons and bitmaps of 1 bit per pixel among
+  their resources, found through the executable's resource directory, true
+  at their rows' bytes (rows are whole 32-bit words); cursor files likewise,
+  hidden whole in executables and in random bytes;
 - files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
 
 Lines of truth.tsv: set, file, start, length, width (a file without bitmaps
@@ -44,12 +49,13 @@ import shutil
 import struct
 import subprocess
 import sys
+import urllib.request
 
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
             "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
             "liballegro4.4", "oneko", "xbitmaps", "libsdl-gfx1.2-5", "qemu-system-arm", "qemu-system-sparc",
-            "qemu-system-mips"]
+            "qemu-system-mips", "libwine", "xrdp", "perl-tk"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -138,6 +144,21 @@ ICON_HOST = "sort"
 HOSTS = ["ls", "sort", "cp", "date", "stty", "dd"]
 HIDDEN_FONTS = ["Lat15-Fixed16.psf.gz", "Lat15-Terminus32x16.psf.gz", "Uni3-TerminusBold24x12.psf.gz"]
 
+# Windows executables whose resources hold pictures of 1 bit per pixel
+# behind their headers, with as many more in colour, from the emulator's
+# libraries: the 64-bit build, designed on (the headers were found and the
+# colour pictures' pixels told apart on it), the last file looked at once
+# when its misses showed the score's regions in its code before its first
+# picture; the 32-bit build of the same files, held out, fetched apart
+# (apt-get fetches one architecture), listed before any was scored.
+WINE_FILES = ["comctl32.dll", "ole32.dll", "riched20.dll", "user32.dll", "wordpad.exe", "shell32.dll"]
+WINE_DESIGN = ("x86_64-linux-gnu", "x86_64-windows", WINE_FILES[:-1])
+WINE_LOOKED_AT = ("x86_64-linux-gnu", "x86_64-windows", WINE_FILES[-1:])
+WINE_HELD_OUT = ("i386-linux-gnu", "i386-windows", WINE_FILES)
+# Cursor files of 1 bit per pixel, held out, listed before any was scored:
+# each hidden whole at a random place in an executable and in random bytes.
+HELD_OUT_CURSORS = ["xrdp/cursor0.cur", "xrdp/cursor1.cur", "demos/images/cursor.cur"]
+
 FETCH_TIMEOUT = 180
 
 
@@ -169,6 +190,26 @@ def fetch(debs):
         ok, out = run(["apt-get", "download"] + options + missing, cwd=debs)
     if not ok:
         fail("could not fetch %s with apt-get download (offline?):\n%s" % (" ".join(missing), out.strip()))
+    fetch_other_architecture(debs, "libwine", "i386")
+
+
+def fetch_other_architecture(debs, package, arch):
+    """Downloads the package built for another architecture from where apt
+    fetches the machine's own, unless it is there already."""
+    if any(f.startswith(package + "_") and f.endswith("_%s.deb" % arch) for f in os.listdir(debs)):
+        return
+    ok, out = run(["apt-get", "download", "--print-uris", package])
+    uris = re.findall(r"'(\S+?)_[a-z0-9]+\.deb'", out)
+    if not ok or not uris:
+        fail("apt-get knows no %s:\n%s" % (package, out.strip()))
+    uri = uris[0] + "_%s.deb" % arch
+    name = os.path.join(debs, os.path.basename(uri).replace("%7e", "~").replace("%7E", "~"))
+    try:
+        with urllib.request.urlopen(uri, timeout=FETCH_TIMEOUT) as response, open(name + ".part", "wb") as f:
+            shutil.copyfileobj(response, f)
+    except OSError as error:
+        fail("could not fetch %s (offline?): %s" % (uri, error))
+    os.rename(name + ".part", name)
 
 
 def unpack(debs, root):
@@ -181,7 +222,18 @@ def unpack(debs, root):
     shutil.rmtree(root + ".tmp", ignore_errors=True)
     os.makedirs(root + ".tmp")
     for deb in sorted(os.listdir(debs)):
-        ok, out = run(["dpkg-deb", "-x", os.path.join(debs, deb), root + ".tmp"])
+        path = os.path.join(debs, deb)
+        if deb.startswith("libwine_"):
+            # Hundreds of megabytes unpacked: only the files the corpus takes.
+            triplet, folder, _ = WINE_HELD_OUT if deb.endswith("_i386.deb") else WINE_DESIGN
+            members = ["./usr/lib/%s/wine/%s/%s" % (triplet, folder, name) for name in WINE_FILES]
+            tar = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", path], stdout=subprocess.PIPE)
+            ok = subprocess.run(["tar", "-x", "-C", root + ".tmp"] + members, stdin=tar.stdout,
+                                timeout=FETCH_TIMEOUT).returncode == 0
+            ok = tar.wait() == 0 and ok
+            out = "see above"
+        else:
+            ok, out = run(["dpkg-deb", "-x", path, root + ".tmp"])
         if not ok:
             fail("dpkg-deb -x %s failed: %s" % (deb, out))
     with open(os.path.join(root + ".tmp", ".packages"), "w") as f:
@@ -317,6 +369,65 @@ def pcf_regions(data):
     fail("no bitmaps in the PCF font")
 
 
+def dib_pixels(data, at):
+    """The pixels of the bitmap header of 1 bit per pixel at `at`: (start,
+    length, bytes per row), or None where the picture is in colour."""
+    size, width, height, _, bits = struct.unpack_from("<IiiHH", data, at)
+    if bits != 1:
+        return None
+    colours = struct.unpack_from("<I", data, at + 32)[0] or 2
+    row = (width + 31) // 32 * 4
+    return (at + size + 4 * colours, row * abs(height), row)
+
+
+def pe_pictures(data):
+    """The cursors, bitmaps and icons (resource types 1, 2 and 3) of 1 bit per
+    pixel in a PE executable's resources, in file order."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        fail("not a PE executable")
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    optional = pe + 24
+    directories = optional + (96 if struct.unpack_from("<H", data, optional)[0] == 0x10B else 112)
+    resources = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+    table = []
+    for i in range(sections):
+        virtual_size, address, raw_size, raw = struct.unpack_from("<4I", data, optional + optional_size + 40 * i + 8)
+        table.append((address, max(virtual_size, raw_size), raw))
+
+    def offset(rva):
+        return next(rva - a + raw for a, size, raw in table if a <= rva < a + size)
+
+    base, found = offset(resources), []
+
+    def walk(at, kind):
+        named, numbered = struct.unpack_from("<HH", data, at + 12)
+        for i in range(named + numbered):
+            name, entry = struct.unpack_from("<II", data, at + 16 + 8 * i)
+            if kind is None and name not in (1, 2, 3):
+                continue
+            if entry & 0x80000000:
+                walk(base + (entry & 0x7FFFFFFF), name if kind is None else kind)
+            else:
+                header = offset(struct.unpack_from("<I", data, base + entry)[0]) + (4 if kind == 1 else 0)
+                pixels = dib_pixels(data, header)  # a cursor's hot spot comes first
+                if pixels:
+                    found.append(pixels)
+
+    walk(base, None)
+    return sorted(found)
+
+
+def cursor_pictures(data):
+    """The pictures of 1 bit per pixel in a cursor or icon file."""
+    pictures = []
+    for k in range(struct.unpack_from("<H", data, 4)[0]):
+        pixels = dib_pixels(data, struct.unpack_from("<I", data, 6 + 16 * k + 12)[0])
+        if pixels:
+            pictures.append(pixels)
+    return pictures
+
+
 def xbm(text):
     """The bits of an X bitmap (its C source) and its width in bytes."""
     width = int(re.search(r"_width\s+(\d+)", text).group(1))
@@ -413,6 +524,22 @@ def main():
         noise = rng.randbytes(1 << 20)
         at = rng.randrange(len(noise))
         add(True, "random-with-%s" % name, noise[:at] + bits + noise[at:], [(at, len(bits), width)])
+
+    # Windows executables, and cursor files hidden in executables and random bytes.
+    for held, (triplet, folder, names) in ((False, WINE_DESIGN), (True, WINE_LOOKED_AT), (True, WINE_HELD_OUT)):
+        for name in names:
+            data = open(find(root, "%s/wine/%s/%s" % (triplet, folder, name)), "rb").read()
+            add(held, "%s-%s" % (folder.split("-")[0], name), data, pe_pictures(data))
+    for i, name in enumerate(HELD_OUT_CURSORS):
+        cursor = open(find(root, name), "rb").read()
+        pictures = cursor_pictures(cursor)
+        if not pictures:
+            fail("%s holds no picture of 1 bit per pixel" % name)
+        body = open(find(root, HOSTS[i]), "rb").read()
+        for host, data in (("in-" + HOSTS[i], body), ("in-random", rng.randbytes(1 << 20))):
+            at = rng.randrange(len(data))
+            add(True, "%s-%s" % (os.path.basename(name), host), data[:at] + cursor + data[at:],
+                [(at + start, length, width) for start, length, width in pictures])
 
     # Nothing to find: random bytes and a compressed archive.
     add(False, "random-64MiB", random.Random(64).randbytes(64 << 20), [])

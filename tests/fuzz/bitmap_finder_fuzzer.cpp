@@ -17,6 +17,11 @@
 //   came from or the slice before it, with that region's width and score;
 //   what the shrinking file still held in full comes out the same.
 // - NextRegion and PreviousRegion agree with a scan of the list.
+// - FindPictureHeaders finds the same pictures as its plain loop, at any
+//   place in memory, with any bytes readable and starts allowed; each lies
+//   after its header and within the file, its rows fitting its bytes.
+//   PlacePictures gives regions in file order, apart, the pictures of 1 bit
+//   per pixel among them, none overlapping a picture otherwise.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -29,6 +34,7 @@
 #include "tests/fuzz/plain_score.h"
 #include "viewer/bitmap_regions.h"
 #include "viewer/bitmap_score.h"
+#include "viewer/picture_headers.h"
 
 namespace {
 
@@ -54,7 +60,12 @@ bool Same(const BitmapRegion& a, const BitmapRegion& b) {
     return a.start == b.start && a.length == b.length && a.width == b.width && a.score == b.score;
 }
 
-// Two lists of scores or of regions, item for item.
+bool Same(const HeaderPicture& a, const HeaderPicture& b) {
+    return a.header == b.header && a.start == b.start && a.length == b.length && a.width == b.width &&
+           a.bits == b.bits;
+}
+
+// Two lists of scores, regions or pictures, item for item.
 template <typename T>
 bool Same(const std::vector<T>& a, const std::vector<T>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return Same(x, y); });
@@ -341,6 +352,63 @@ void CheckRegions(const uint8_t* bytes, size_t size, const std::vector<WidthScor
 
 }  // namespace
 
+// The pictures' headers in the bytes, against the plain loop, with the
+// readable bytes, the starts and the file's size cut at places taken from the
+// bytes; the pictures fitted among regions taken from the bytes.
+void CheckPictures(const uint8_t* bytes, size_t size) {
+    const size_t count = size ? size - bytes[0] % std::min<size_t>(size, 64) : 0;
+    const size_t starts = size > 1 ? count - bytes[1] % std::min<size_t>(count + 1, 80) : count;
+    const int64_t fileSize = static_cast<int64_t>(size) + (size > 2 ? bytes[2] * 64 : 0);
+    std::vector<HeaderPicture> fast, plainFound;
+    FindPictureHeaders(bytes, count, starts, 7, fileSize + 7, fast);
+    plain::FindPictureHeaders(bytes, count, starts, 7, fileSize + 7, plainFound);
+    Require(Same(fast, plainFound), "FindPictureHeaders finds %zu pictures, its plain loop %zu", fast.size(),
+            plainFound.size());
+    for (size_t offset = 1; offset < 16; offset += 7) {
+        const std::vector<uint8_t> placed = Placed(bytes, size, offset);
+        std::vector<HeaderPicture> moved;
+        FindPictureHeaders(placed.data() + offset, count, starts, 7, fileSize + 7, moved);
+        Require(Same(fast, moved), "FindPictureHeaders differs at offset %zu", offset);
+    }
+    for (size_t k = 0; k < fast.size(); ++k) {
+        const HeaderPicture& p = fast[k];
+        Require(p.header >= 7 && p.header < 7 + static_cast<int64_t>(starts) && p.start > p.header &&
+                    p.length > 0 && p.start + p.length <= fileSize + 7 && (p.bits != 1 || p.length % p.width == 0),
+                "picture %zu: header %lld, pixels %lld + %lld, width %d", k, static_cast<long long>(p.header),
+                static_cast<long long>(p.start), static_cast<long long>(p.length), p.width);
+        Require(k == 0 || p.header > fast[k - 1].header, "pictures out of order");
+    }
+    // Regions of a few slices from the bytes, in order and apart.
+    std::vector<BitmapRegion> regions;
+    int64_t at = 0;
+    for (size_t k = 3; k + 1 < std::min<size_t>(size, 40); k += 2) {
+        at += bytes[k] * 8;
+        const int64_t length = 1 + bytes[k + 1] * 16;
+        regions.push_back(BitmapRegion{at, length, 1 + bytes[k] % 8, 0.5f});
+        at += length;
+    }
+    std::vector<BitmapRegion> result = regions;
+    PlacePictures(result, fast);
+    size_t mono = 0;
+    int64_t end = -1;
+    for (const HeaderPicture& p : fast) {
+        if (p.header < end) continue;  // among the pixels of the one before
+        end = p.start + p.length;
+        if (p.bits != 1) continue;
+        ++mono;
+        const bool there = std::any_of(result.begin(), result.end(), [&p](const BitmapRegion& r) {
+            return r.start == p.start && r.length == p.length && r.width == p.width && r.score == 1.0f;
+        });
+        Require(there, "the picture at %lld is no region", static_cast<long long>(p.start));
+    }
+    for (size_t k = 0; k < result.size(); ++k) {
+        const BitmapRegion& r = result[k];
+        Require(r.length > 0 && (k == 0 || r.start >= result[k - 1].start + result[k - 1].length),
+                "PlacePictures: region %zu at %lld overlaps the one before", k, static_cast<long long>(r.start));
+    }
+    Require(result.size() >= mono, "PlacePictures lost pictures");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // libFuzzer's copy of the input is exactly its size: a read past it shows.
     static const uint8_t kNothing = 0;
@@ -350,5 +418,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckGlyphRows(bytes, size);
     CheckWindows(bytes, size);
     CheckRegions(bytes, size, CheckSlices(bytes, size));
+    CheckPictures(bytes, size);
     return 0;
 }

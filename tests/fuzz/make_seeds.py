@@ -8,6 +8,7 @@ case rather than a blob.
 """
 import os
 import random
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -211,6 +212,14 @@ def main():
     write("bitmap_finder", "records-table", noise(600, 6) + bytes(records))
     write("bitmap_finder", "random", noise(9000, 7))
     write("bitmap_finder", "zeros", bytes(2048))
+    # Pictures behind their headers: a cursor of 1 bit per pixel, an icon of
+    # 256 colours and one in 32 bits, among random bytes, at odd places.
+    def header(width, height, bits, colours=b""):
+        return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, 0, 0, 0, 0, 0) + colours
+    cursor = header(32, 64, 1, bytes([0, 0, 0, 0, 255, 255, 255, 0])) + noise(256, 8)
+    icon = header(16, 32, 8, noise(1024, 9)) + noise(16 * 16 + 4 * 16, 10)
+    deep = header(16, 32, 32) + noise(16 * 16 * 4 + 4 * 16, 11)
+    write("bitmap_finder", "pictures", noise(37, 12) + cursor + noise(21, 13) + icon + deep + noise(300, 14))
 
 if __name__ == "__main__":
     main()

@@ -1,0 +1,144 @@
+// Pictures found by their headers, and how they fit among the regions.
+#include "viewer/picture_headers.h"
+
+#include <algorithm>
+
+#include "viewer/view_limits.h"
+
+// The SSE2 search for candidates, or with VEXELOR_PLAIN_LOOPS the plain loop
+// beside it, which says what it finds: the finder's fuzzer builds this file a
+// second time so, as the reference the fast loop is held against.
+#if defined(__SSE2__) && !defined(VEXELOR_PLAIN_LOOPS)
+#define VEXELOR_SSE2_LOOPS
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The widest and tallest picture taken, in pixels.
+constexpr int32_t kMostPixels = 16384;
+// The most pixels per metre a header may give (a resolution of 25 400 dots
+// per inch): the field is 0 or a printer's resolution, never a pointer.
+constexpr int32_t kMostPerMetre = 1000000;
+// What is left of a region beside a picture stays a region from this length.
+constexpr int64_t kLeastPiece = 512;
+
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+
+int U16(const uint8_t* p) { return p[0] | p[1] << 8; }
+
+// Bytes per row of `width` pixels of `bits` each: rows are whole 32-bit words.
+int64_t RowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
+
+// Whether the kPictureHeaderBytes bytes at h, at file position `at`, are a
+// header; the picture it stands before, in `picture`.
+bool ReadHeader(const uint8_t* h, int64_t at, int64_t fileSize, HeaderPicture& picture) {
+    const uint32_t size = U32(h);
+    if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124) return false;
+    const int32_t width = I32(h + 4), height = I32(h + 8);
+    if (width < 1 || width > kMostPixels || height == 0 || height < -kMostPixels || height > kMostPixels) return false;
+    const int bits = U16(h + 14);
+    if (U16(h + 12) != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return false;
+    // Pixels as they are, or 16 and 32 bits behind masks of their colours;
+    // compressed pixels are left out (their length is only a guess).
+    const uint32_t compression = U32(h + 16);
+    if (compression != 0 && !(compression == 3 && (bits == 16 || bits == 32))) return false;
+    const int32_t perMetreX = I32(h + 24), perMetreY = I32(h + 28);
+    if (perMetreX < 0 || perMetreX > kMostPerMetre || perMetreY < 0 || perMetreY > kMostPerMetre) return false;
+    // The colours of the palette, all that the bits can tell at most (256
+    // for the optional palette of deeper pictures).
+    const uint32_t used = U32(h + 32), important = U32(h + 36);
+    const uint32_t most = bits <= 8 ? uint32_t{1} << bits : 256;
+    if (used > most || important > most) return false;
+    const int64_t colours = bits <= 8 && used == 0 ? int64_t{1} << bits : used;
+    const int64_t masks = compression == 3 && size == 40 ? 12 : 0;
+    const int64_t rows = height < 0 ? -int64_t{height} : height;
+    const int64_t rowBytes = RowBytes(width, bits);
+    int64_t length = rowBytes * rows;
+    if (bits == 1) {
+        if (rowBytes > kWidthMaximum) return false;
+        // Two colours of blue, green, red and a byte of 0 each.
+        if (size == 40 && colours == 2 && (h[43] != 0 || h[47] != 0)) return false;
+    } else if (height > 0 && rows % 2 == 0 && U32(h + 20) != length) {
+        length = rowBytes * (rows / 2) + RowBytes(width, 1) * (rows / 2);
+    }
+    const int64_t start = at + size + 4 * colours + masks;
+    if (start + length > fileSize) return false;
+    picture = HeaderPicture{at, start, length, static_cast<int>(rowBytes), bits};
+    return true;
+}
+
+// Reads the header at bytes[i] and adds its picture where there is one.
+void Judge(const uint8_t* bytes, size_t i, int64_t position, int64_t fileSize, std::vector<HeaderPicture>& found) {
+    HeaderPicture picture;
+    if (ReadHeader(bytes + i, position + static_cast<int64_t>(i), fileSize, picture)) found.push_back(picture);
+}
+
+}  // namespace
+
+void FindPictureHeaders(const uint8_t* bytes, size_t count, size_t starts, int64_t position, int64_t fileSize,
+                        std::vector<HeaderPicture>& found) {
+    // Headers whose bytes lie within count.
+    const size_t limit = count >= kPictureHeaderBytes ? std::min(starts, count - kPictureHeaderBytes + 1) : 0;
+    size_t i = 0;
+#if defined(VEXELOR_SSE2_LOOPS)
+    // Sixteen places at a time: the three high bytes of the size 0, the
+    // planes 1 and the bits per pixel under 256. Few places in any file
+    // pass; each that does is read whole.
+    const auto at = [bytes](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k)); };
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    for (; i + 16 <= limit; i += 16) {
+        __m128i both = _mm_and_si128(_mm_cmpeq_epi8(at(i + 1), zero), _mm_cmpeq_epi8(at(i + 2), zero));
+        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 3), zero));
+        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 12), one));
+        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 13), zero));
+        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 15), zero));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0; mask &= mask - 1)
+            Judge(bytes, i + static_cast<size_t>(__builtin_ctz(mask)), position, fileSize, found);
+    }
+#endif
+    for (; i < limit; ++i) Judge(bytes, i, position, fileSize, found);
+}
+
+void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderPicture>& pictures) {
+    if (pictures.empty()) return;
+    // Pictures apart from each other: a header read among the pixels of the
+    // picture before it is no header.
+    std::vector<HeaderPicture> apart;
+    for (const HeaderPicture& p : pictures)
+        if (apart.empty() || p.header >= apart.back().start + apart.back().length) apart.push_back(p);
+    std::vector<BitmapRegion> placed;
+    size_t first = 0;  // the first picture not ending before the region
+    for (const BitmapRegion& region : regions) {
+        const int64_t end = region.start + region.length;
+        while (first < apart.size() && apart[first].start + apart[first].length <= region.start) ++first;
+        int64_t from = region.start;
+        bool cut = false;
+        for (size_t k = first; k < apart.size() && apart[k].header < end; ++k) {
+            const HeaderPicture& p = apart[k];
+            if (p.header - from >= kLeastPiece) {
+                BitmapRegion piece = region;
+                piece.start = from, piece.length = p.header - from;
+                placed.push_back(piece);
+            }
+            from = std::max(from, p.start + p.length);
+            cut = true;
+        }
+        if (!cut || end - from >= kLeastPiece) {
+            BitmapRegion piece = region;
+            piece.start = from, piece.length = end - from;
+            if (piece.length > 0) placed.push_back(piece);
+        }
+    }
+    for (const HeaderPicture& p : apart)
+        if (p.bits == 1) placed.push_back(BitmapRegion{p.start, p.length, p.width, 1.0f});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const BitmapRegion& a, const BitmapRegion& b) { return a.start < b.start; });
+    regions = placed;
+}
