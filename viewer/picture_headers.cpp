@@ -2,6 +2,7 @@
 #include "viewer/picture_headers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "viewer/view_limits.h"
 
@@ -20,6 +21,9 @@ constexpr int32_t kMostPixels = 16384;
 // The most pixels per metre a header may give (a resolution of 25 400 dots
 // per inch): the field is 0 or a printer's resolution, never a pointer.
 constexpr int32_t kMostPerMetre = 1000000;
+// The most chunks of a PNG image followed, and the longest chunk taken.
+constexpr int kMostPngChunks = 64;
+constexpr uint32_t kMostPngChunk = uint32_t{1} << 30;
 // What is left of a region beside a picture stays a region from this length.
 constexpr int64_t kLeastPiece = 512;
 
@@ -74,10 +78,46 @@ bool ReadHeader(const uint8_t* h, int64_t at, int64_t fileSize, HeaderPicture& p
     return true;
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
+}
+
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Whether a PNG image starts at bytes[i] (of count readable, at file position
+// `position` + i): its signature, then chunks of a length, a type of four
+// letters, the data and a check, the first the image's header of 13 bytes.
+// Its bytes, in `picture`, run to the end of its last chunk, or of the last
+// one whose length lies among the readable bytes.
+bool ReadPng(const uint8_t* bytes, size_t count, size_t i, int64_t position, int64_t fileSize,
+             HeaderPicture& picture) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(bytes + i, kSignature, sizeof kSignature) != 0) return false;
+    const int64_t first = position + static_cast<int64_t>(i);
+    int64_t end = first + 8;
+    size_t at = i + 8;
+    for (int chunk = 0; chunk < kMostPngChunks && at + 8 <= count; ++chunk) {
+        const uint32_t length = BigEndian32(bytes + at);
+        const uint8_t* type = bytes + at + 4;
+        const bool named = IsLetter(type[0]) && IsLetter(type[1]) && IsLetter(type[2]) && IsLetter(type[3]);
+        if (chunk == 0 && (!named || std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return false;
+        if (!named || length > kMostPngChunk) break;
+        end = first + static_cast<int64_t>(at - i) + 12 + length;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + static_cast<size_t>(length);
+    }
+    picture = HeaderPicture{first, first, std::min(end, fileSize) - first, 0, 0};
+    return true;
+}
+
 // Reads the header at bytes[i] and adds its picture where there is one.
-void Judge(const uint8_t* bytes, size_t i, int64_t position, int64_t fileSize, std::vector<HeaderPicture>& found) {
+void Judge(const uint8_t* bytes, size_t count, size_t i, int64_t position, int64_t fileSize,
+           std::vector<HeaderPicture>& found) {
     HeaderPicture picture;
-    if (ReadHeader(bytes + i, position + static_cast<int64_t>(i), fileSize, picture)) found.push_back(picture);
+    if (ReadHeader(bytes + i, position + static_cast<int64_t>(i), fileSize, picture) ||
+        ReadPng(bytes, count, i, position, fileSize, picture))
+        found.push_back(picture);
 }
 
 }  // namespace
@@ -99,11 +139,17 @@ void FindPictureHeaders(const uint8_t* bytes, size_t count, size_t starts, int64
         both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 12), one));
         both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 13), zero));
         both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 15), zero));
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0; mask &= mask - 1)
-            Judge(bytes, i + static_cast<size_t>(__builtin_ctz(mask)), position, fileSize, found);
+        // Or a PNG image's signature.
+        __m128i png = _mm_and_si128(_mm_cmpeq_epi8(at(i), _mm_set1_epi8(static_cast<char>(0x89))),
+                                    _mm_cmpeq_epi8(at(i + 1), _mm_set1_epi8('P')));
+        png = _mm_and_si128(png, _mm_and_si128(_mm_cmpeq_epi8(at(i + 2), _mm_set1_epi8('N')),
+                                               _mm_cmpeq_epi8(at(i + 3), _mm_set1_epi8('G'))));
+        const __m128i either = _mm_or_si128(both, png);
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(either)); mask != 0; mask &= mask - 1)
+            Judge(bytes, count, i + static_cast<size_t>(__builtin_ctz(mask)), position, fileSize, found);
     }
 #endif
-    for (; i < limit; ++i) Judge(bytes, i, position, fileSize, found);
+    for (; i < limit; ++i) Judge(bytes, count, i, position, fileSize, found);
 }
 
 void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderPicture>& pictures) {

@@ -7,7 +7,9 @@
 // bytes: a picture of 1 bit per pixel is a region of its own, starting at its
 // first row, at its own bytes per row; the pixels of a colour picture are no
 // bitmap of this kind, whatever they score (at width 1 the pixels of a
-// black and white cursor in 32-bit colour look like glyphs).
+// black and white cursor in 32-bit colour look like glyphs). Nor is a PNG
+// image, whose opening chunks score as pictures too (icons of 256 x 256
+// pixels are kept so): it is found by its signature and the chunks after it.
 #pragma once
 
 #include <cstddef>
@@ -21,16 +23,16 @@ struct HeaderPicture {
     int64_t header = 0;  // file position of its header; its palette follows
     int64_t start = 0;   // file position of its first pixel byte
     int64_t length = 0;  // bytes of its pixels (for an icon, with its mask)
-    int width = 0;       // bytes per row of its pixels
-    int bits = 0;        // bits per pixel: 1, or a colour picture's 4, 8, 16, 24 or 32
+    int width = 0;       // bytes per row of its pixels (0 for a PNG image)
+    int bits = 0;        // bits per pixel: 1, or a colour picture's 4, 8, 16, 24 or 32; 0 for a PNG image
 };
 
 // The bytes of a header and what follows it that tell a picture: the header
 // and the two colours of a picture of 1 bit per pixel.
 constexpr size_t kPictureHeaderBytes = 48;
 
-// Adds to `found`, in file order, the pictures whose headers start at
-// bytes[0 .. starts) (file positions from `position` on). `count` bytes are
+// Adds to `found`, in file order, the pictures whose headers (or PNG
+// signatures) start at bytes[0 .. starts) (file positions from `position` on). `count` bytes are
 // readable, `starts` of them or more; a header is judged on the bytes up to
 // kPictureHeaderBytes on that lie within count. A picture counts where every
 // field of its header is one the format allows and its pixels end within the

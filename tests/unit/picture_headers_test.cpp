@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <random>
 #include <thread>
@@ -114,6 +115,39 @@ TEST(PictureHeaders, AHeaderSaysWhereThePixelsLieHowWideTheirRowsAreAndTheirDept
         EXPECT_EQ(found[0].width, c.width);
         EXPECT_EQ(found[0].bits, static_cast<int>(c.fields.bits));
     }
+}
+
+// A PNG image's signature and chunks of the given types and lengths.
+std::vector<uint8_t> Png(const std::vector<std::pair<const char*, uint32_t>>& chunks) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const auto& [type, length] : chunks) {
+        for (int k = 3; k >= 0; --k) png.push_back(static_cast<uint8_t>(length >> (8 * k)));
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), length + 4, 0x3C);  // data and check
+    }
+    return png;
+}
+
+TEST(PictureHeaders, APngImageRunsToItsLastChunkOrAsFarAsItsChunksCanBeRead) {
+    const std::vector<uint8_t> png = Png({{"IHDR", 13}, {"pHYs", 9}, {"IDAT", 3000}, {"IEND", 0}});
+    std::vector<uint8_t> bytes(8000, 0x77);
+    std::memcpy(bytes.data() + 500, png.data(), png.size());
+    std::vector<HeaderPicture> found = Find(bytes);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].header, 1500);
+    EXPECT_EQ(found[0].start, 1500);
+    EXPECT_EQ(found[0].length, static_cast<int64_t>(png.size()));
+    EXPECT_EQ(found[0].bits, 0);
+    // Readable only up to the middle of its pixels: as far as the chunk
+    // whose length was read, which ends past them.
+    found.clear();
+    FindPictureHeaders(bytes.data(), 1000, 1000, 0, 8000, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].length, static_cast<int64_t>(png.size()) - 12);
+    // No image header first: no image.
+    const std::vector<uint8_t> headless = Png({{"IDAT", 30}, {"IEND", 0}});
+    std::memcpy(bytes.data() + 500, headless.data(), headless.size());
+    EXPECT_TRUE(Find(bytes).empty());
 }
 
 TEST(PictureHeaders, HeadersAreFoundAtEveryPlaceAndOnlyWhereTheyStartAndFitInTheBytes) {
