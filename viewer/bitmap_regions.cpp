@@ -14,6 +14,15 @@ namespace {
 constexpr size_t kRefineWindow = 256;
 constexpr size_t kRefineStep = 32;
 
+// The bytes across a boundary between two slices that make no region are
+// scored where either slice scores this much, and the later slice takes
+// their score where it reaches kAcrossScore and kAcrossGain times either
+// slice's: code near the threshold often scores a little more half a slice
+// on, a font cut by the boundary much more.
+constexpr float kAcrossLeast = 0.1f;
+constexpr float kAcrossScore = 0.25f;
+constexpr float kAcrossGain = 1.5f;
+
 // Regions longer than this are not split at glyph heights.
 constexpr int64_t kMostSplit = int64_t{4} << 20;
 // The window whose glyph height is measured, its step, and the bytes on each
@@ -149,6 +158,33 @@ std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int
         if (best >= kRegionThreshold) regions.push_back(region);
     }
     return regions;
+}
+
+void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t sliceBytes, int64_t fileSize,
+                       const ReadBytesAt& read) {
+    // The slices of runs that make regions as they are.
+    std::vector<bool> inRegion(slices.size(), false);
+    for (size_t k = 0; k < slices.size();) {
+        if (!IsHigh(slices, k)) {
+            ++k;
+            continue;
+        }
+        const size_t from = k;
+        float best = 0.0f;
+        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1))) best = std::max(best, slices[k++].score);
+        if (best >= kRegionThreshold) std::fill(inRegion.begin() + from, inRegion.begin() + k, true);
+    }
+    // The boundary before each slice; before the first, where the slices
+    // follow others (scanned before them), only the first's score tells.
+    std::vector<uint8_t> bytes(static_cast<size_t>(sliceBytes));
+    for (size_t k = first >= sliceBytes ? 0 : 1; k < slices.size(); ++k) {
+        const float before = k > 0 ? slices[k - 1].score : 0.0f;
+        if (inRegion[k] || (k > 0 && inRegion[k - 1]) || std::max(before, slices[k].score) < kAcrossLeast) continue;
+        const int64_t at = first + static_cast<int64_t>(k) * sliceBytes - sliceBytes / 2;
+        if (at + sliceBytes > fileSize || read(at, bytes.data(), bytes.size()) < bytes.size()) continue;
+        const WidthScore s = ScoreBytes(bytes.data(), bytes.size());
+        if (s.score >= kAcrossScore && s.score >= kAcrossGain * std::max(before, slices[k].score)) slices[k] = s;
+    }
 }
 
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {

@@ -30,6 +30,17 @@ std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int
 // how many it read.
 using ReadBytesAt = std::function<size_t(int64_t position, uint8_t* into, size_t count)>;
 
+// Scores again the bytes across the boundary between two slices that make no
+// region (from half a slice before the later one), where either scores 0.1 or
+// more: a small font cut by the boundary shows too little of itself in
+// either slice. The later slice takes that score where it reaches 0.25 and
+// half as much again as either slice. slices[0] starts at file position
+// `first` (before it, where there are bytes, the boundary counts with the
+// first slice's score alone); reads one slice's bytes for each boundary so
+// scored.
+void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t sliceBytes, int64_t fileSize,
+                       const ReadBytesAt& read);
+
 // Moves each region's start, which lies on a slice boundary, to where the
 // picture begins as near as the score tells: the first of the longest run of
 // small windows that score as bitmap, from one slice before the region to two

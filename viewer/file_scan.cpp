@@ -150,12 +150,13 @@ void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, 
 // file, and lets those slices go.
 void FileScan::FinishRegions(size_t count, int64_t end) {
     if (count == 0) return;
-    const std::vector<WidthScore> settled(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
-    std::vector<BitmapRegion> regions = FindRegions(settled, kScoreSliceBytes, end - base_ * kScoreSliceBytes);
-    for (BitmapRegion& r : regions) r.start += base_ * kScoreSliceBytes;
     const ReadBytesAt read = [this](int64_t position, uint8_t* into, size_t n) {
         return static_cast<size_t>(std::max<int64_t>(data_->Read(position, into, static_cast<int64_t>(n)), 0));
     };
+    std::vector<WidthScore> settled(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
+    ScoreAcrossSlices(settled, base_ * kScoreSliceBytes, kScoreSliceBytes, end, read);
+    std::vector<BitmapRegion> regions = FindRegions(settled, kScoreSliceBytes, end - base_ * kScoreSliceBytes);
+    for (BitmapRegion& r : regions) r.start += base_ * kScoreSliceBytes;
     RefineRegions(regions, kScoreSliceBytes, read);
     // The pictures whose headers start before the settled slices end are placed. Those of 1
     // bit per pixel are regions now; a colour picture is kept until no later

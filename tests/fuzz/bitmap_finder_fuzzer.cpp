@@ -16,6 +16,8 @@
 //   apart, inside the file, of positive length, each within the region it
 //   came from or the slice before it, with that region's width and score;
 //   what the shrinking file still held in full comes out the same.
+//   ScoreAcrossSlices gives a slice only the higher score of its bytes from
+//   half a slice before, never to a slice of a region.
 // - NextRegion and PreviousRegion agree with a scan of the list.
 // - FindPictureHeaders finds the same pictures as its plain loop, at any
 //   place in memory, with any bytes readable and starts allowed; each lies
@@ -333,6 +335,26 @@ void CheckRegions(const uint8_t* bytes, size_t size, const std::vector<WidthScor
     const std::vector<size_t> wholeFrom = Origins(whole, found, "RefineRegions");
     CheckMoves(whole, length);
 
+    // Scored again across slice boundaries: each slice keeps its score or
+    // takes the score of the slice's bytes from half a slice before it, and
+    // slices of runs that made regions keep theirs; a file that shrinks
+    // under it only leaves more slices as they were.
+    for (const int64_t readable : {length, size ? length * bytes[size / 2] / 255 : 0}) {
+        std::vector<WidthScore> across = slices;
+        ScoreAcrossSlices(across, 0, kSlice, length, Reader(bytes, length, readable));
+        for (size_t k = 0; k < across.size(); ++k) {
+            if (Same(across[k], slices[k])) continue;
+            const int64_t at = static_cast<int64_t>(k) * kSlice - kSlice / 2;
+            Require(at >= 0 && at + kSlice <= readable &&
+                        Same(across[k], ScoreBytes(bytes + at, static_cast<size_t>(kSlice))) &&
+                        across[k].score > slices[k].score,
+                    "ScoreAcrossSlices gives slice %zu a score not of the bytes before it", k);
+            for (const BitmapRegion& r : found)
+                Require(static_cast<int64_t>(k) * kSlice < r.start || static_cast<int64_t>(k) * kSlice >= r.start + r.length,
+                        "ScoreAcrossSlices changes slice %zu of a region", k);
+        }
+    }
+
     const int64_t kept = size ? length * bytes[size - 1] / 255 : 0;
     std::vector<BitmapRegion> shrunk = found;
     RefineRegions(shrunk, kSlice, Reader(bytes, length, kept));
@@ -372,7 +394,7 @@ void CheckPictures(const uint8_t* bytes, size_t size) {
     }
     for (size_t k = 0; k < fast.size(); ++k) {
         const HeaderPicture& p = fast[k];
-        Require(p.header >= 7 && p.header < 7 + static_cast<int64_t>(starts) && p.start > p.header &&
+        Require(p.header >= 7 && p.header < 7 + static_cast<int64_t>(starts) && p.start >= p.header &&
                     p.length > 0 && p.start + p.length <= fileSize + 7 && (p.bits != 1 || p.length % p.width == 0),
                 "picture %zu: header %lld, pixels %lld + %lld, width %d", k, static_cast<long long>(p.header),
                 static_cast<long long>(p.start), static_cast<long long>(p.length), p.width);

@@ -401,6 +401,29 @@ ReadBytesAt ReaderOf(const std::vector<uint8_t>& file) {
     };
 }
 
+// A font of 1 KiB (a PC BIOS's 8x8 glyphs of 128 characters) among other
+// bytes, across a slice boundary: neither half makes a region, the bytes
+// across the boundary do.
+TEST(BitmapRegions, ASmallFontAcrossASliceBoundaryIsFoundAcrossIt) {
+    const std::vector<uint8_t> font = DenseEightRowFont(128, 17);
+    for (const int64_t at : {int64_t{4096 - 512}, int64_t{4096 - 480}, int64_t{4096 - 544}, int64_t{8192 - 500}}) {
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> file = RandomBytes(12288, 8);
+        std::copy(font.begin(), font.end(), file.begin() + at);
+        std::vector<WidthScore> scores;
+        ScoreSpan(file.data(), file.size(), 0, kScoreSliceBytes, scores);
+        const auto size = static_cast<int64_t>(file.size());
+        EXPECT_TRUE(FindRegions(scores, kScoreSliceBytes, size).empty()) << "each half alone is too little";
+        ScoreAcrossSlices(scores, 0, kScoreSliceBytes, size, ReaderOf(file));
+        std::vector<BitmapRegion> regions = FindRegions(scores, kScoreSliceBytes, size);
+        RefineStarts(regions, kScoreSliceBytes, ReaderOf(file));
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_EQ(regions[0].width, 1);
+        EXPECT_GT(regions[0].start, at - 481) << "the view shows the font";
+        EXPECT_LT(regions[0].start, at + 256);
+    }
+}
+
 // Two fonts of one height with a description between them, as a library
 // keeps its fonts, are two regions: the second starts after the name. Glyphs
 // whose rows are printable characters, and names too short or without words,
