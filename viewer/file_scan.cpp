@@ -14,6 +14,8 @@ namespace {
 // Bytes read and scored at once: short enough that a stop is seen within a
 // few milliseconds.
 constexpr int64_t kSpanBytes = int64_t{1} << 20;
+// What a colour picture leaves of a slice is scored from this many bytes.
+constexpr int64_t kLeastOutside = 256;
 // The least time between two hand-overs to the loop.
 constexpr auto kPublishEvery = std::chrono::milliseconds(60);
 
@@ -125,9 +127,10 @@ void FileScan::LiftRows(int64_t from, int64_t to, float score) {
 
 // Scores a span of `count` bytes (`readable` of them can be read), finds the
 // pictures whose headers start in it, lifts the map rows it covers, and
-// settles the regions no later slice can change. Slices that lie wholly
-// within a colour picture's pixels score nothing; a picture of 1 bit per
-// pixel shows on the map at full brightness.
+// settles the regions no later slice can change. A slice that a colour
+// picture covers in part scores as the longest stretch it leaves (nothing
+// where that is under kLeastOutside bytes); a picture of 1 bit per pixel
+// shows on the map at full brightness.
 void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, int64_t position) {
     const size_t before = open_.size(), known = pictures_.size();
     ::ScoreSpan(bytes, static_cast<size_t>(count), position, kScoreSliceBytes, open_);
@@ -135,8 +138,15 @@ void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, 
     for (size_t k = before; k < open_.size(); ++k) {
         const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
         const int64_t to = std::min(from + kScoreSliceBytes, size_);
-        for (const HeaderPicture& p : pictures_)
-            if (p.bits != 1 && p.header <= from && to <= p.start + p.length) open_[k].score = 0.0f;
+        const auto [at, length] = LongestOutsideColour(pictures_, from, to);
+        if (length < to - from) {
+            // What a colour picture leaves of the slice, scored alone, and
+            // never a slice that said nothing (regions bridge those).
+            WidthScore& slice = open_[k];
+            slice = length >= kLeastOutside ? ScoreBytes(bytes + (at - position), static_cast<size_t>(length))
+                                            : WidthScore{};
+            if (slice.width == 0) slice = WidthScore{kScoreWidthMinimum, 0.0f, 0};
+        }
         LiftRows(from, to, open_[k].score);
     }
     for (size_t k = known; k < pictures_.size(); ++k)

@@ -152,6 +152,24 @@ void FindPictureHeaders(const uint8_t* bytes, size_t count, size_t starts, int64
     for (; i < limit; ++i) Judge(bytes, count, i, position, fileSize, found);
 }
 
+std::pair<int64_t, int64_t> LongestOutsideColour(const std::vector<HeaderPicture>& pictures, int64_t from,
+                                                 int64_t to) {
+    // The covered stretches within [from, to), in order, then the gaps between.
+    std::vector<std::pair<int64_t, int64_t>> covered;
+    for (const HeaderPicture& p : pictures)
+        if (p.bits != 1 && p.header < to && p.start + p.length > from)
+            covered.emplace_back(std::max(from, p.header), std::min(to, p.start + p.length));
+    std::sort(covered.begin(), covered.end());
+    std::pair<int64_t, int64_t> longest{from, 0};
+    int64_t at = from;
+    for (const auto& [begin, end] : covered) {
+        if (begin - at > longest.second) longest = {at, begin - at};
+        at = std::max(at, end);
+    }
+    if (to - at > longest.second) longest = {at, to - at};
+    return longest;
+}
+
 void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderPicture>& pictures) {
     if (pictures.empty()) return;
     // Pictures apart from each other: a header read among the pixels of the

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "viewer/bitmap_regions.h"
@@ -44,6 +45,11 @@ constexpr size_t kPictureHeaderBytes = 48;
 // rows out, which only leaves them to the score.
 void FindPictureHeaders(const uint8_t* bytes, size_t count, size_t starts, int64_t position, int64_t fileSize,
                         std::vector<HeaderPicture>& found);
+
+// The longest stretch of [from, to) that no colour picture (header, palette
+// and pixels) or PNG image among `pictures` covers: its start and length.
+std::pair<int64_t, int64_t> LongestOutsideColour(const std::vector<HeaderPicture>& pictures, int64_t from,
+                                                 int64_t to);
 
 // Fits the pictures into the regions found by their scores: regions lose
 // the bytes of every picture, header, palette and pixels (a palette of 256

@@ -5,6 +5,7 @@ while a large file is being scored."""
 import os
 import random
 import re
+import struct
 
 import harness
 from harness import MENU_HEIGHT, wait_until
@@ -49,6 +50,28 @@ def fonts_in_noise():
     for at, width in FONTS:
         f = font(width, seed=at)
         data[at:at + len(f)] = f
+    return bytes(data)
+
+
+# A colour icon whose pixels are glyphs at width 1, then a cursor of 1 bit per
+# pixel, each behind its bitmap header, in random bytes.
+PICTURES_SIZE = 200000
+ICON_AT, CURSOR_AT = 40000, 120000
+CURSOR_PIXELS = CURSOR_AT + 40 + 8  # after the header and its two colours
+
+
+def pictures_in_noise():
+    data = bytearray(random.Random(9).randbytes(PICTURES_SIZE))
+    # 64 x 64 pixels of 32 bits, and the mask of 1 bit below them.
+    icon = struct.pack("<IiiHHIIiiII", 40, 64, 128, 1, 32, 0, 0, 0, 0, 0, 0)
+    icon += font(1, glyphs=1500, seed=4)[:64 * 64 * 4 + 8 * 64]
+    data[ICON_AT:ICON_AT + len(icon)] = icon
+    # 32 x 32 pixels of 1 bit: an arrow, and its mask.
+    arrow = [((1 << min(r + 1, 20)) - 1) << (32 - min(r + 1, 20)) if r < 24 else 0x00C00000 >> (r - 24)
+             for r in range(32)]
+    cursor = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 1, 0, 0, 0, 0, 0, 0) + bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    cursor += b"".join(r.to_bytes(4, "big") for r in arrow) + b"".join((~r & 0xFFFFFFFF).to_bytes(4, "big") for r in arrow)
+    data[CURSOR_AT:CURSOR_AT + len(cursor)] = cursor
     return bytes(data)
 
 
@@ -152,6 +175,24 @@ class FindTest(harness.GuiTest):
         app.key("F4")
         wait_until(lambda: self.view(app)[0] == 2, what="width 2 guessed")
         self.assertRegex(app.status(), r"^best widths: 2 \(0\.\d\d\), \d+ \(0\.\d\d\), \d+ \(0\.\d\d\)$")
+
+    def test_f3_goes_to_a_cursor_behind_its_header_and_past_a_colour_icon(self):
+        # The icon's glyphs are colour pixels: no bitmap, and quiet on the
+        # map. The cursor is found by its header: its first row at the top,
+        # its width in bytes, and bright on the map.
+        app = self.start(self.program_path(self.fixture("pictures.bin", pictures_in_noise())))
+        self.scanned(app)
+        app.key("F3")
+        wait_until(lambda: self.view(app)[0] == 4 and CURSOR_PIXELS - 4 < self.view(app)[1] <= CURSOR_PIXELS,
+                   what="the cursor at width 4")
+        self.assertTrue(app.status().startswith("bitmap at %d, width 4, score 1.00" % CURSOR_PIXELS), app.status())
+        column = self.map_column(app, 8)
+        r, g, _ = column[(CURSOR_PIXELS + 100) * MAP_ROWS // PICTURES_SIZE]
+        self.assertGreater(r + g, 2 * 150, "the cursor's row is bright")
+        for at in (ICON_AT, ICON_AT + 8000):
+            self.assertEqual(column[at * MAP_ROWS // PICTURES_SIZE], QUIET, "the icon's rows are quiet")
+        app.key("F3")
+        wait_until(lambda: app.status() == "no bitmap after this one", what="no further bitmap told")
 
     def test_f3_on_the_bundled_sample_goes_to_its_fonts(self):
         # What a newcomer meets first: the sample's fonts (from its second

@@ -195,6 +195,29 @@ TEST(PictureHeaders, RegionsLoseThePicturesAndPicturesOfOneBitAreRegionsOfTheirO
     }
 }
 
+TEST(PictureHeaders, TheLongestStretchOutsideColourPicturesIsFound) {
+    const std::vector<HeaderPicture> pictures = {
+        {1000, 1040, 200, 32, 32}, {1400, 1400, 100, 0, 0}, {1600, 1648, 256, 4, 1}, {3000, 3040, 500, 16, 8}};
+    struct Case {
+        int64_t from, to, at, length;
+    };
+    const Case cases[] = {
+        {0, 1024, 0, 1000},        // before the first
+        {1024, 2048, 1500, 548},   // between a colour picture and a PNG image; the 1-bit picture counts as outside
+        {1100, 1200, 1100, 0},     // inside
+        {2800, 3600, 2800, 200},   // the picture runs past the end
+        {4000, 5000, 4000, 1000},  // none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto [at, length] = LongestOutsideColour(pictures, c.from, c.to);
+        EXPECT_EQ(length, c.length);
+        if (c.length > 0) {
+            EXPECT_EQ(at, c.at);
+        }
+    }
+}
+
 TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon) {
     std::mt19937 random(11);
     std::vector<uint8_t> bytes(3 << 20);
@@ -203,8 +226,9 @@ TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon)
     // pixels a picture of random rows.
     const size_t cursor = (1 << 20) - 20;
     WriteHeader(bytes, cursor, Fields{});
-    // A colour icon of 64 x 64 in 32 bits whose pixels are glyphs at width 1.
-    const size_t icon = 2 << 20;
+    // A colour icon of 64 x 64 in 32 bits whose pixels are glyphs at width 1,
+    // its header 300 bytes into a slice.
+    const size_t icon = (2 << 20) + 300;
     Fields colour;
     colour.width = 64, colour.height = 128, colour.bits = 32;
     WriteHeader(bytes, icon, colour);
@@ -223,8 +247,11 @@ TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon)
     EXPECT_EQ(f.regions[0].width, 4);
     EXPECT_EQ(f.regions[0].score, 1.0f);
     EXPECT_EQ(f.rows[static_cast<size_t>((cursor + 100) * 300 / bytes.size())], 1.0f) << "the map shows the cursor";
-    EXPECT_LT(f.rows[static_cast<size_t>((icon + 8000) * 300 / bytes.size())], kBitmapThreshold)
-        << "the icon's pixels score nothing";
+    for (const size_t at : {icon, icon + 8000, icon + 40 + 16896 - 1}) {
+        SCOPED_TRACE(at);
+        EXPECT_LT(f.rows[static_cast<size_t>(at * 300 / bytes.size())], kBitmapThreshold)
+            << "the icon's pixels score nothing, nor the slices they share with other bytes";
+    }
     // The same glyphs with no header before them are a region.
     Put32(bytes, icon, 0);
     std::unique_ptr<FileData> bare(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
