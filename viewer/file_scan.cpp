@@ -163,14 +163,21 @@ void FileScan::FinishRegions(size_t count, int64_t end) {
     const ReadBytesAt read = [this](int64_t position, uint8_t* into, size_t n) {
         return static_cast<size_t>(std::max<int64_t>(data_->Read(position, into, static_cast<int64_t>(n)), 0));
     };
+    // Slices scored again across their boundaries show so on the map too.
     std::vector<WidthScore> settled(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
     ScoreAcrossSlices(settled, base_ * kScoreSliceBytes, kScoreSliceBytes, end, read);
+    for (size_t k = 0; k < count; ++k) {
+        if (settled[k].score <= open_[k].score) continue;
+        const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
+        LiftRows(from, std::min(from + kScoreSliceBytes, size_), settled[k].score);
+    }
     std::vector<BitmapRegion> regions = FindRegions(settled, kScoreSliceBytes, end - base_ * kScoreSliceBytes);
     for (BitmapRegion& r : regions) r.start += base_ * kScoreSliceBytes;
     RefineRegions(regions, kScoreSliceBytes, read);
-    // The pictures whose headers start before the settled slices end are placed. Those of 1
-    // bit per pixel are regions now; a colour picture is kept until no later
-    // region can reach into it (a region's start may move back a slice).
+    // The pictures whose headers start before the settled slices end are
+    // placed. Those of 1 bit per pixel are regions now; a colour picture is
+    // kept until no later region can reach into it (a region's start may
+    // move back a slice).
     const int64_t settledEnd = std::min(end, (base_ + static_cast<int64_t>(count)) * kScoreSliceBytes);
     std::vector<HeaderPicture> placed;
     for (const HeaderPicture& p : pictures_)

@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "viewer/bitmap_regions.h"
 #include "viewer/bitmap_score.h"
+#include "viewer/file_data.h"
+#include "viewer/file_scan.h"
 #include "tests/support/font_fixture.h"
 
 namespace {
@@ -422,6 +425,26 @@ TEST(BitmapRegions, ASmallFontAcrossASliceBoundaryIsFoundAcrossIt) {
         EXPECT_GT(regions[0].start, at - 481) << "the view shows the font";
         EXPECT_LT(regions[0].start, at + 256);
     }
+}
+
+// The scan of a whole file does the same, and its map shows the font.
+TEST(BitmapRegions, TheScanFindsASmallFontAcrossASliceBoundaryAndItsMapShowsIt) {
+    std::vector<uint8_t> file = RandomBytes(1 << 20, 8);
+    const std::vector<uint8_t> font = DenseEightRowFont(128, 17);
+    const int64_t at = 500 * 1024 - 544;
+    std::copy(font.begin(), font.end(), file.begin() + at);
+    ASSERT_LT(ScoreBytes(file.data() + 500 * 1024, 1024).score, kBitmapThreshold) << "the slice alone is quiet";
+    std::unique_ptr<FileData> data(FileData::OfBytes(file.data(), static_cast<int64_t>(file.size())));
+    FileScan scan;
+    scan.Start(data.get(), static_cast<int64_t>(file.size()), 1024, nullptr);
+    scan.Wait();
+    ScanFindings found;
+    ASSERT_TRUE(scan.Take(found));
+    ASSERT_TRUE(found.complete);
+    ASSERT_EQ(found.regions.size(), 1u);
+    EXPECT_GT(found.regions[0].start, at - 481);
+    EXPECT_LT(found.regions[0].start, at + 256);
+    EXPECT_GE(found.rows[500], kBitmapThreshold) << "the map row of the slice after the boundary";
 }
 
 // Two fonts of one height with a description between them, as a library
