@@ -21,6 +21,8 @@ constexpr int32_t kMostPixels = 16384;
 // The most pixels per metre a header may give (a resolution of 25 400 dots
 // per inch): the field is 0 or a printer's resolution, never a pointer.
 constexpr int32_t kMostPerMetre = 1000000;
+// The most bytes of a colour picture's pixels left out of the regions.
+constexpr int64_t kMostColourBytes = int64_t{1} << 20;
 // The most chunks of a PNG image followed, and the longest chunk taken.
 constexpr int kMostPngChunks = 64;
 constexpr uint32_t kMostPngChunk = uint32_t{1} << 30;
@@ -41,7 +43,7 @@ int64_t RowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4;
 
 // Whether the kPictureHeaderBytes bytes at h, at file position `at`, are a
 // header; the picture it stands before, in `picture`.
-bool ReadHeader(const uint8_t* h, int64_t at, int64_t fileSize, HeaderPicture& picture) {
+bool ReadHeader(const uint8_t* h, size_t readable, int64_t at, int64_t fileSize, HeaderPicture& picture) {
     const uint32_t size = U32(h);
     if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124) return false;
     const int32_t width = I32(h + 4), height = I32(h + 8);
@@ -65,15 +67,19 @@ bool ReadHeader(const uint8_t* h, int64_t at, int64_t fileSize, HeaderPicture& p
     const int64_t rows = height < 0 ? -int64_t{height} : height;
     const int64_t rowBytes = RowBytes(width, bits);
     int64_t length = rowBytes * rows;
-    if (bits == 1) {
-        if (rowBytes > kWidthMaximum) return false;
-        // Two colours of blue, green, red and a byte of 0 each.
-        if (size == 40 && colours == 2 && (h[43] != 0 || h[47] != 0)) return false;
-    } else if (height > 0 && rows % 2 == 0 && U32(h + 20) != length) {
+    if (bits == 1 && rowBytes > kWidthMaximum) return false;
+    // The palette's colours are blue, green, red and a byte of 0 each: those
+    // among the readable bytes are looked at (a header kept apart from its
+    // pixels, as a program's memory holds many, has other bytes after it).
+    const auto available = static_cast<int64_t>(readable);
+    for (int64_t c = 0; c < colours && size + 4 * c + 4 <= available; ++c)
+        if (h[size + 4 * c + 3] != 0) return false;
+    if (bits != 1 && height > 0 && rows % 2 == 0 && U32(h + 20) != length)
         length = rowBytes * (rows / 2) + RowBytes(width, 1) * (rows / 2);
-    }
     const int64_t start = at + size + 4 * colours + masks;
     if (start + length > fileSize) return false;
+    // A colour picture taken by mistake hides no more than this.
+    if (bits != 1) length = std::min(length, kMostColourBytes);
     picture = HeaderPicture{at, start, length, static_cast<int>(rowBytes), bits};
     return true;
 }
@@ -115,7 +121,7 @@ bool ReadPng(const uint8_t* bytes, size_t count, size_t i, int64_t position, int
 void Judge(const uint8_t* bytes, size_t count, size_t i, int64_t position, int64_t fileSize,
            std::vector<HeaderPicture>& found) {
     HeaderPicture picture;
-    if (ReadHeader(bytes + i, position + static_cast<int64_t>(i), fileSize, picture) ||
+    if (ReadHeader(bytes + i, count - i, position + static_cast<int64_t>(i), fileSize, picture) ||
         ReadPng(bytes, count, i, position, fileSize, picture))
         found.push_back(picture);
 }

@@ -36,9 +36,12 @@ constexpr size_t kPictureHeaderBytes = 48;
 // signatures) start at bytes[0 .. starts) (file positions from `position` on). `count` bytes are
 // readable, `starts` of them or more; a header is judged on the bytes up to
 // kPictureHeaderBytes on that lie within count. A picture counts where every
-// field of its header is one the format allows and its pixels end within the
-// file of `fileSize` bytes; pictures of 1 bit per pixel also where their rows
-// fit the view's widest (272 bytes). Where a picture's height is even and its
+// field of its header is one the format allows, the colours of its palette
+// that lie within count end in a byte of 0 each, and its pixels end within
+// the file of `fileSize` bytes; pictures of 1 bit per pixel also where their
+// rows fit the view's widest (272 bytes). A colour picture's length is at
+// most 1 MiB: a header kept apart from its pixels (a program's memory holds
+// many) hides no more. Where a picture's height is even and its
 // header does not give the size of the whole, a colour picture is taken as
 // an icon is stored, the upper half of the rows its colours and the lower
 // half its mask of 1 bit per pixel: a plain picture then keeps some of its

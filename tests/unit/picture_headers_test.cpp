@@ -50,10 +50,11 @@ void WriteHeader(std::vector<uint8_t>& b, size_t at, const Fields& f) {
     Put32(b, at + 24, static_cast<uint32_t>(f.perMetre));
     Put32(b, at + 28, static_cast<uint32_t>(f.perMetre));
     Put32(b, at + 32, f.used);
-    if (f.bits == 1) {
-        Put32(b, at + f.size, 0x00000000u | static_cast<uint32_t>(f.reserved) << 24);
-        Put32(b, at + f.size + 4, 0x00FFFFFFu);
-    }
+    // The palette: black, white and greys, the fourth byte of the first
+    // colour as given and of the others 0.
+    const uint32_t colours = f.bits > 8 ? f.used : f.used ? f.used : 1u << f.bits;
+    for (uint32_t c = 0; c < colours; ++c)
+        Put32(b, at + f.size + 4 * c, (c == 0 ? 0u : 0x00FFFFFFu / c) | (c == 0 ? uint32_t{f.reserved} << 24 : 0u));
 }
 
 std::vector<HeaderPicture> Find(const std::vector<uint8_t>& b) {
@@ -97,6 +98,7 @@ TEST(PictureHeaders, AHeaderSaysWhereThePixelsLieHowWideTheirRowsAreAndTheirDept
         {"a negative resolution", with([](Fields& f) { f.perMetre = -1; }), 0, 0, 0},
         {"three colours of 1 bit", with([](Fields& f) { f.used = 3; }), 0, 0, 0},
         {"a colour that is no colour", with([](Fields& f) { f.reserved = 0x12; }), 0, 0, 0},
+        {"nor among 256", with([](Fields& f) { f.bits = 8, f.reserved = 0x12; }), 0, 0, 0},
         {"pixels past the end of the file", with([](Fields& f) { f.height = 2000; }), 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -148,6 +150,19 @@ TEST(PictureHeaders, APngImageRunsToItsLastChunkOrAsFarAsItsChunksCanBeRead) {
     const std::vector<uint8_t> headless = Png({{"IDAT", 30}, {"IEND", 0}});
     std::memcpy(bytes.data() + 500, headless.data(), headless.size());
     EXPECT_TRUE(Find(bytes).empty());
+}
+
+TEST(PictureHeaders, AColourPictureHidesAtMostAMebibyte) {
+    // A header of 1024 x 1024 pixels of 32 bits, found where no pixels
+    // follow it (a program's memory): only its first mebibyte is left out.
+    std::vector<uint8_t> bytes(4096, 0x5A);
+    Fields f;
+    f.width = 1024, f.height = 1023, f.bits = 32;
+    WriteHeader(bytes, 0, f);
+    std::vector<HeaderPicture> found;
+    FindPictureHeaders(bytes.data(), bytes.size(), bytes.size(), 0, int64_t{1} << 30, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].length, int64_t{1} << 20);
 }
 
 TEST(PictureHeaders, HeadersAreFoundAtEveryPlaceAndOnlyWhereTheyStartAndFitInTheBytes) {
