@@ -171,19 +171,22 @@ void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t s
         }
         const size_t from = k;
         float best = 0.0f;
-        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1))) best = std::max(best, slices[k++].score);
+        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1)))
+            best = std::max(best, slices[k++].score);
         if (best >= kRegionThreshold) std::fill(inRegion.begin() + from, inRegion.begin() + k, true);
     }
-    // The boundary before each slice; before the first, where the slices
-    // follow others (scanned before them), only the first's score tells.
+    // The boundary before each slice, judged on the scores as they came;
+    // before the first, where the slices follow others (scanned before
+    // them), only the first's score tells.
+    const std::vector<WidthScore> scored = slices;
     std::vector<uint8_t> bytes(static_cast<size_t>(sliceBytes));
     for (size_t k = first >= sliceBytes ? 0 : 1; k < slices.size(); ++k) {
-        const float before = k > 0 ? slices[k - 1].score : 0.0f;
-        if (inRegion[k] || (k > 0 && inRegion[k - 1]) || std::max(before, slices[k].score) < kAcrossLeast) continue;
+        const float either = std::max(k > 0 ? scored[k - 1].score : 0.0f, scored[k].score);
+        if (inRegion[k] || (k > 0 && inRegion[k - 1]) || either < kAcrossLeast) continue;
         const int64_t at = first + static_cast<int64_t>(k) * sliceBytes - sliceBytes / 2;
         if (at + sliceBytes > fileSize || read(at, bytes.data(), bytes.size()) < bytes.size()) continue;
         const WidthScore s = ScoreBytes(bytes.data(), bytes.size());
-        if (s.score >= kAcrossScore && s.score >= kAcrossGain * std::max(before, slices[k].score)) slices[k] = s;
+        if (s.score >= kAcrossScore && s.score >= kAcrossGain * either) slices[k] = s;
     }
 }
 

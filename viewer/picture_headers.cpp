@@ -41,8 +41,9 @@ int U16(const uint8_t* p) { return p[0] | p[1] << 8; }
 // Bytes per row of `width` pixels of `bits` each: rows are whole 32-bit words.
 int64_t RowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
-// Whether the kPictureHeaderBytes bytes at h, at file position `at`, are a
-// header; the picture it stands before, in `picture`.
+// Whether the bytes at h (`readable` of them, kPictureHeaderBytes at least),
+// at file position `at`, start with a header; the picture it stands before,
+// in `picture`.
 bool ReadHeader(const uint8_t* h, size_t readable, int64_t at, int64_t fileSize, HeaderPicture& picture) {
     const uint32_t size = U32(h);
     if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124) return false;
