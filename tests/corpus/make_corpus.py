@@ -182,6 +182,7 @@ def fetch(debs):
     have = os.listdir(debs)
     missing = [p for p in PACKAGES if not any(f.startswith(p + "_") for f in have)]
     if not missing:
+        fetch_other_architecture(debs, "libwine", "i386")
         return
     options = ["-o", "Acquire::http::Timeout=20", "-o", "Acquire::Retries=0"]
     ok, out = run(["apt-get", "download"] + options + missing, cwd=debs)
