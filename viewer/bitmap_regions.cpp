@@ -23,6 +23,9 @@ constexpr float kAcrossLeast = 0.1f;
 constexpr float kAcrossScore = 0.25f;
 constexpr float kAcrossGain = 1.5f;
 
+// The shortest region kept once refined and split.
+constexpr int64_t kLeastRegion = 2 * static_cast<int64_t>(kRefineWindow);
+
 // Regions longer than this are not split at glyph heights.
 constexpr int64_t kMostSplit = int64_t{4} << 20;
 // The window whose glyph height is measured, its step, and the bytes on each
@@ -635,7 +638,11 @@ void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const
         }
         joined.push_back(piece);
     }
-    regions = joined;
+    // What is left shorter than two windows is no picture: a few rows of a
+    // table or of text that happen to score, behind or between others.
+    regions.clear();
+    for (const BitmapRegion& region : joined)
+        if (region.length >= kLeastRegion) regions.push_back(region);
 }
 
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {

@@ -77,8 +77,9 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
 
 // All the finder does to the regions FindRegions made, in order: refines
 // their starts, splits them where the glyph height changes and at names,
-// drops the tables of numbers and text, and joins again the pieces cut at a
-// name that are kept side by side where one is under 1 KiB.
+// drops the tables of numbers and text, joins again the pieces cut at a
+// name that are kept side by side where one is under 1 KiB, and drops what
+// is left under 512 bytes.
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // The first region that starts after the byte shown first now, or none.

@@ -447,6 +447,19 @@ TEST(BitmapRegions, TheScanFindsASmallFontAcrossASliceBoundaryAndItsMapShowsIt) 
     EXPECT_GE(found.rows[500], kBitmapThreshold) << "the map row of the slice after the boundary";
 }
 
+// What is left of a region under two windows (512 bytes) once refined is
+// dropped: a few rows that score among other bytes are no picture to go to.
+TEST(BitmapRegions, RegionsShorterThanTwoWindowsAreDropped) {
+    std::vector<uint8_t> file = RandomBytes(16384, 12);
+    const std::vector<uint8_t> font = MakeFont(1, 200, 6);
+    std::copy(font.begin(), font.begin() + 2400, file.begin() + 3000);
+    std::copy(font.begin(), font.begin() + 400, file.begin() + 11000);
+    std::vector<BitmapRegion> regions = {{3072, 2048, 1, 0.4f}, {11000, 400, 1, 0.4f}};
+    RefineRegions(regions, kScoreSliceBytes, ReaderOf(file));
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_LT(regions[0].start, 3300);
+}
+
 // Two fonts of one height with a description between them, as a library
 // keeps its fonts, are two regions: the second starts after the name. Glyphs
 // whose rows are printable characters, and names too short or without words,
