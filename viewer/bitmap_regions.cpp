@@ -135,30 +135,44 @@ bool IsEmpty(const std::vector<WidthScore>& slices, size_t k) {
     return k < slices.size() && slices[k].width == 0;
 }
 
+// A run of high slices, first to last, with its best score.
+struct HighRun {
+    size_t first = 0, last = 0;
+    float best = 0.0f;
+};
+
+// The runs of high slices in order, each bridging single slices that said
+// nothing between two high ones.
+std::vector<HighRun> HighRuns(const std::vector<WidthScore>& slices) {
+    std::vector<HighRun> runs;
+    for (size_t k = 0; k < slices.size();) {
+        if (!IsHigh(slices, k)) {
+            ++k;
+            continue;
+        }
+        HighRun run{k, k, 0.0f};
+        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1))) {
+            if (IsHigh(slices, k)) run.last = k, run.best = std::max(run.best, slices[k].score);
+            ++k;
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
 }  // namespace
 
 std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
                                       int64_t fileSize) {
     std::vector<BitmapRegion> regions;
-    size_t k = 0;
-    while (k < slices.size()) {
-        if (!IsHigh(slices, k)) {
-            ++k;
-            continue;
-        }
-        const size_t first = k;
-        size_t last = k;
-        float best = 0.0f;
-        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1))) {
-            if (IsHigh(slices, k)) last = k, best = std::max(best, slices[k].score);
-            ++k;
-        }
+    for (const HighRun& run : HighRuns(slices)) {
+        if (run.best < kRegionThreshold) continue;
         BitmapRegion region;
-        region.start = static_cast<int64_t>(first) * sliceBytes;
-        region.length = std::min(fileSize, static_cast<int64_t>(last + 1) * sliceBytes) - region.start;
-        region.width = RegionWidth(slices, first, last);
-        region.score = best;
-        if (best >= kRegionThreshold) regions.push_back(region);
+        region.start = static_cast<int64_t>(run.first) * sliceBytes;
+        region.length = std::min(fileSize, static_cast<int64_t>(run.last + 1) * sliceBytes) - region.start;
+        region.width = RegionWidth(slices, run.first, run.last);
+        region.score = run.best;
+        regions.push_back(region);
     }
     return regions;
 }
@@ -167,17 +181,10 @@ void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t s
                        const ReadBytesAt& read) {
     // The slices of runs that make regions as they are.
     std::vector<bool> inRegion(slices.size(), false);
-    for (size_t k = 0; k < slices.size();) {
-        if (!IsHigh(slices, k)) {
-            ++k;
-            continue;
-        }
-        const size_t from = k;
-        float best = 0.0f;
-        while (IsHigh(slices, k) || (IsEmpty(slices, k) && IsHigh(slices, k + 1)))
-            best = std::max(best, slices[k++].score);
-        if (best >= kRegionThreshold) std::fill(inRegion.begin() + from, inRegion.begin() + k, true);
-    }
+    for (const HighRun& run : HighRuns(slices))
+        if (run.best >= kRegionThreshold)
+            std::fill(inRegion.begin() + static_cast<std::ptrdiff_t>(run.first),
+                      inRegion.begin() + static_cast<std::ptrdiff_t>(run.last + 1), true);
     // The boundary before each slice, judged on the scores as they came;
     // before the first, where the slices follow others (scanned before
     // them), only the first's score tells.

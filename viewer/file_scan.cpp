@@ -150,7 +150,7 @@ void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, 
         LiftRows(from, to, open_[k].score);
     }
     for (size_t k = known; k < pictures_.size(); ++k)
-        if (pictures_[k].bits == 1) LiftRows(pictures_[k].start, pictures_[k].start + pictures_[k].length, 1.0f);
+        if (pictures_[k].bits == 1) LiftRows(pictures_[k].start, pictures_[k].End(), 1.0f);
     scored_ = position + count;
     FinishRegions(SettledSlices(open_), scored_);
 }
@@ -184,7 +184,7 @@ void FileScan::FinishRegions(size_t count, int64_t end) {
         if (p.header < settledEnd) placed.push_back(p);
     PlacePictures(regions, placed);
     const auto done = [settledEnd](const HeaderPicture& p) {
-        return p.bits == 1 ? p.header < settledEnd : p.start + p.length + kScoreSliceBytes <= settledEnd;
+        return p.bits == 1 ? p.header < settledEnd : p.End() + kScoreSliceBytes <= settledEnd;
     };
     pictures_.erase(std::remove_if(pictures_.begin(), pictures_.end(), done), pictures_.end());
     for (BitmapRegion& r : regions) {

@@ -141,17 +141,17 @@ void FindPictureHeaders(const uint8_t* bytes, size_t count, size_t starts, int64
     const auto at = [bytes](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k)); };
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
     for (; i + 16 <= limit; i += 16) {
-        __m128i both = _mm_and_si128(_mm_cmpeq_epi8(at(i + 1), zero), _mm_cmpeq_epi8(at(i + 2), zero));
-        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 3), zero));
-        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 12), one));
-        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 13), zero));
-        both = _mm_and_si128(both, _mm_cmpeq_epi8(at(i + 15), zero));
+        __m128i header = _mm_and_si128(_mm_cmpeq_epi8(at(i + 1), zero), _mm_cmpeq_epi8(at(i + 2), zero));
+        header = _mm_and_si128(header, _mm_cmpeq_epi8(at(i + 3), zero));
+        header = _mm_and_si128(header, _mm_cmpeq_epi8(at(i + 12), one));
+        header = _mm_and_si128(header, _mm_cmpeq_epi8(at(i + 13), zero));
+        header = _mm_and_si128(header, _mm_cmpeq_epi8(at(i + 15), zero));
         // Or a PNG image's signature.
         __m128i png = _mm_and_si128(_mm_cmpeq_epi8(at(i), _mm_set1_epi8(static_cast<char>(0x89))),
                                     _mm_cmpeq_epi8(at(i + 1), _mm_set1_epi8('P')));
         png = _mm_and_si128(png, _mm_and_si128(_mm_cmpeq_epi8(at(i + 2), _mm_set1_epi8('N')),
                                                _mm_cmpeq_epi8(at(i + 3), _mm_set1_epi8('G'))));
-        const __m128i either = _mm_or_si128(both, png);
+        const __m128i either = _mm_or_si128(header, png);
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(either)); mask != 0; mask &= mask - 1)
             Judge(bytes, count, i + static_cast<size_t>(__builtin_ctz(mask)), position, fileSize, found);
     }
@@ -164,8 +164,8 @@ std::pair<int64_t, int64_t> LongestOutsideColour(const std::vector<HeaderPicture
     // The covered stretches within [from, to), in order, then the gaps between.
     std::vector<std::pair<int64_t, int64_t>> covered;
     for (const HeaderPicture& p : pictures)
-        if (p.bits != 1 && p.header < to && p.start + p.length > from)
-            covered.emplace_back(std::max(from, p.header), std::min(to, p.start + p.length));
+        if (p.bits != 1 && p.header < to && p.End() > from)
+            covered.emplace_back(std::max(from, p.header), std::min(to, p.End()));
     std::sort(covered.begin(), covered.end());
     std::pair<int64_t, int64_t> longest{from, 0};
     int64_t at = from;
@@ -183,12 +183,12 @@ void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderP
     // picture before it is no header.
     std::vector<HeaderPicture> apart;
     for (const HeaderPicture& p : pictures)
-        if (apart.empty() || p.header >= apart.back().start + apart.back().length) apart.push_back(p);
+        if (apart.empty() || p.header >= apart.back().End()) apart.push_back(p);
     std::vector<BitmapRegion> placed;
     size_t first = 0;  // the first picture not ending before the region
     for (const BitmapRegion& region : regions) {
         const int64_t end = region.start + region.length;
-        while (first < apart.size() && apart[first].start + apart[first].length <= region.start) ++first;
+        while (first < apart.size() && apart[first].End() <= region.start) ++first;
         int64_t from = region.start;
         bool cut = false;
         for (size_t k = first; k < apart.size() && apart[k].header < end; ++k) {
@@ -198,7 +198,7 @@ void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderP
                 piece.start = from, piece.length = p.header - from;
                 placed.push_back(piece);
             }
-            from = std::max(from, p.start + p.length);
+            from = std::max(from, p.End());
             cut = true;
         }
         if (!cut || end - from >= kLeastPiece) {

@@ -26,6 +26,8 @@ struct HeaderPicture {
     int64_t length = 0;  // bytes of its pixels (for an icon, with its mask)
     int width = 0;       // bytes per row of its pixels (0 for a PNG image)
     int bits = 0;        // bits per pixel: 1, or a colour picture's 4, 8, 16, 24 or 32; 0 for a PNG image
+
+    int64_t End() const { return start + length; }  // file position after its last pixel byte
 };
 
 // The bytes of a header and what follows it that tell a picture: the header

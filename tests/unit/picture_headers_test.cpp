@@ -4,12 +4,10 @@
 // pixels would score as glyphs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <utility>
 #include <memory>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "tests/support/font_fixture.h"
@@ -252,9 +250,9 @@ TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon)
     std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
     FileScan scan;
     scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 300, nullptr);
+    scan.Wait();
     ScanFindings f;
-    for (int k = 0; k < 3000 && !f.complete; ++k)
-        if (!scan.Take(f)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(scan.Take(f));
     ASSERT_TRUE(f.complete);
     ASSERT_EQ(f.regions.size(), 1u) << "the cursor only";
     EXPECT_EQ(f.regions[0].start, static_cast<int64_t>(cursor + 48));
@@ -271,9 +269,9 @@ TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon)
     Put32(bytes, icon, 0);
     std::unique_ptr<FileData> bare(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
     scan.Start(bare.get(), static_cast<int64_t>(bytes.size()), 300, nullptr);
+    scan.Wait();
     ScanFindings g;
-    for (int k = 0; k < 3000 && !g.complete; ++k)
-        if (!scan.Take(g)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(scan.Take(g));
     ASSERT_TRUE(g.complete);
     EXPECT_EQ(g.regions.size(), 2u);
 }
