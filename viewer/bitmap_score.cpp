@@ -89,6 +89,26 @@ constexpr size_t kLeastFrameRecords = 16;
 constexpr double kFrameShare = 0.9;
 constexpr int kMostFramePlacesDivisor = 2;
 
+// Up to one entry per width, held in place: the score runs for every slice
+// of a file, and allocating per slice would cost more than some of its loops.
+template <class T>
+class PerWidth {
+public:
+    void push_back(const T& item) { items_[size_++] = item; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](size_t k) { return items_[k]; }
+    const T& operator[](size_t k) const { return items_[k]; }
+    T* begin() { return items_.data(); }
+    T* end() { return items_.data() + size_; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+
+private:
+    std::array<T, kWidths> items_{};
+    size_t size_ = 0;
+};
+
 // What one pass over a stretch learns: which 32-byte blocks are runs of one
 // value, the byte counts of the rest, and how often a byte equals the one w on.
 struct Counts {
@@ -96,6 +116,8 @@ struct Counts {
     size_t stripes = 0;                   // flat blocks that are not one value throughout
     std::array<uint32_t, 256> histogram;  // bytes outside flat blocks
     size_t kept = 0;                      // how many bytes that is
+    uint64_t squares = 0;                 // the sum of the histogram's counts squared
+    uint32_t most = 0;                    // its largest count
     std::array<uint32_t, kWidths + 1> equal;  // [w]: kept bytes equal to the one w on
     std::array<uint32_t, kWidths + 1> pairs;  // [w]: kept bytes with a byte w on
     std::array<double, kWidths + 1> kappa{};  // [d]: agreement d apart beyond chance
@@ -124,30 +146,36 @@ void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts
     const size_t sampled = (to - from) / 2;
 #if defined(VEXELOR_SSE2_LOOPS)
     // Eight widths at a time, their 8-bit lane counters in registers, emptied
-    // before they can wrap.
+    // before they can wrap (each run of at most 255 blocks on its own, so
+    // that nothing takes the counters' address and they stay in registers).
     constexpr int kGroup = 8;
+    constexpr size_t kRun = 255 * kBlock;
     for (int first = 1; first <= kWidths; first += kGroup) {
-        __m128i lanes[kGroup];
-        const auto flush = [&]() {
+        for (size_t start = from; start < to; start += kRun) {
+            const size_t end = std::min(to, start + kRun);
+            __m128i l0 = _mm_setzero_si128(), l1 = l0, l2 = l0, l3 = l0, l4 = l0, l5 = l0, l6 = l0, l7 = l0;
+            for (size_t i = start; i < end; i += kBlock) {
+                const uint8_t* at = bytes + i;
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const auto equal = [here, at, first](int g) {
+                    return _mm_cmpeq_epi8(here, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + first + g)));
+                };
+                l0 = _mm_sub_epi8(l0, equal(0));
+                l1 = _mm_sub_epi8(l1, equal(1));
+                l2 = _mm_sub_epi8(l2, equal(2));
+                l3 = _mm_sub_epi8(l3, equal(3));
+                l4 = _mm_sub_epi8(l4, equal(4));
+                l5 = _mm_sub_epi8(l5, equal(5));
+                l6 = _mm_sub_epi8(l6, equal(6));
+                l7 = _mm_sub_epi8(l7, equal(7));
+            }
+            const __m128i lanes[kGroup] = {l0, l1, l2, l3, l4, l5, l6, l7};
             for (int g = 0; g < kGroup; ++g) {
                 const __m128i sums = _mm_sad_epu8(lanes[g], _mm_setzero_si128());
-                counts.equal[first + g] += static_cast<uint32_t>(
-                    _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-                lanes[g] = _mm_setzero_si128();
+                counts.equal[first + g] +=
+                    static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
             }
-        };
-        for (auto& lane : lanes) lane = _mm_setzero_si128();
-        int added = 0;
-        for (size_t i = from; i < to; i += kBlock) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-#pragma GCC unroll 8
-            for (int g = 0; g < kGroup; ++g) {
-                const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + first + g));
-                lanes[g] = _mm_sub_epi8(lanes[g], _mm_cmpeq_epi8(here, on));
-            }
-            if (++added == 255) flush(), added = 0;
         }
-        flush();
     }
 #else
     for (size_t i = from; i < to; i += kBlock)
@@ -157,12 +185,17 @@ void CountEqualFull(const uint8_t* bytes, size_t from, size_t to, Counts& counts
     for (int w = 1; w <= kWidths; ++w) counts.pairs[w] += static_cast<uint32_t>(sampled);
 }
 
-// One pass over the stretch: flat blocks, histogram and equal bytes.
-Counts Count(const uint8_t* bytes, size_t count) {
-    Counts counts;
+// One pass over the stretch: flat blocks, histogram and equal bytes. Counts
+// are reused from stretch to stretch (the flat blocks keep their storage).
+void Count(const uint8_t* bytes, size_t count, Counts& counts) {
+    counts.stripes = 0;
+    counts.kept = 0;
     counts.histogram.fill(0);
     counts.equal.fill(0);
     counts.pairs.fill(0);
+    counts.kappa.fill(0.0);
+    counts.mostKappa = 0.0;
+    counts.commonest = 0;
     const size_t blocks = (count + kBlock - 1) / kBlock;
     counts.flat.assign(blocks, 0);
     for (size_t b = 0; b + 1 <= count / kBlock; ++b) {
@@ -185,7 +218,41 @@ Counts Count(const uint8_t* bytes, size_t count) {
         for (; i < to; ++i) ++tables[0][bytes[i]];
         counts.kept += to - from;
     }
-    for (int v = 0; v < 256; ++v) counts.histogram[v] = tables[0][v] + tables[1][v] + tables[2][v] + tables[3][v];
+    // The tables summed, with the sum of squares and the largest count on the
+    // way.
+    uint64_t squares = 0;
+    uint32_t most = 0;
+    int v = 0;
+#if defined(VEXELOR_SSE2_LOOPS)
+    // Four values at a time; counts stay far below 2^31, so the signed
+    // comparison finds the largest, and each square is a 64-bit product of
+    // two lanes' counts.
+    const auto load = [](const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i squared = _mm_setzero_si128(), largest = _mm_setzero_si128();
+    for (; v < 256; v += 4) {
+        const __m128i n = _mm_add_epi32(_mm_add_epi32(load(tables[0] + v), load(tables[1] + v)),
+                                        _mm_add_epi32(load(tables[2] + v), load(tables[3] + v)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts.histogram.data() + v), n);
+        const __m128i odd = _mm_srli_epi64(n, 32);
+        squared = _mm_add_epi64(squared, _mm_add_epi64(_mm_mul_epu32(n, n), _mm_mul_epu32(odd, odd)));
+        const __m128i more = _mm_cmpgt_epi32(n, largest);
+        largest = _mm_or_si128(_mm_and_si128(more, n), _mm_andnot_si128(more, largest));
+    }
+    alignas(16) uint64_t squaredLanes[2];
+    alignas(16) uint32_t largestLanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(squaredLanes), squared);
+    _mm_store_si128(reinterpret_cast<__m128i*>(largestLanes), largest);
+    squares = squaredLanes[0] + squaredLanes[1];
+    most = std::max(std::max(largestLanes[0], largestLanes[1]), std::max(largestLanes[2], largestLanes[3]));
+#endif
+    for (; v < 256; ++v) {
+        const uint32_t n = tables[0][v] + tables[1][v] + tables[2][v] + tables[3][v];
+        counts.histogram[v] = n;
+        squares += uint64_t{n} * n;
+        most = std::max(most, n);
+    }
+    counts.squares = squares;
+    counts.most = most;
     // Equal bytes over each run of kept blocks at once, up to the last block
     // whose sampled half has a byte 32 on; the bytes after it serve as the
     // bytes one row on only.
@@ -200,7 +267,6 @@ Counts Count(const uint8_t* bytes, size_t count) {
         while (b * kBlock < fullEnd && !counts.flat[b]) ++b;
         CountEqualFull(bytes, first * kBlock, b * kBlock, counts);
     }
-    return counts;
 }
 
 // The chance that two kept bytes drawn at random are equal, or a negative
@@ -208,16 +274,11 @@ Counts Count(const uint8_t* bytes, size_t count) {
 // commonest byte on the way.
 double ChanceEqual(Counts& counts) {
     if (counts.kept < kMinimumBytes) return -1.0;
-    uint64_t sum = 0;
-    uint32_t most = 0;
-    for (size_t v = 0; v < counts.histogram.size(); ++v) {
-        const uint32_t n = counts.histogram[v];
-        sum += uint64_t{n} * n;
-        if (n > most) most = n, counts.commonest = static_cast<uint8_t>(v);
-    }
+    const auto first = std::find(counts.histogram.begin(), counts.histogram.end(), counts.most);
+    counts.commonest = static_cast<uint8_t>(first - counts.histogram.begin());
     const double kept = static_cast<double>(counts.kept);
-    if (most > kMostCommonLimit * kept) return -1.0;
-    return static_cast<double>(sum) / (kept * kept);
+    if (counts.most > kMostCommonLimit * kept) return -1.0;
+    return static_cast<double>(counts.squares) / (kept * kept);
 }
 
 // Works out the agreement of bytes d apart beyond chance, for every d: 1 when
@@ -274,19 +335,24 @@ std::pair<double, int> GlyphPeriod(const Counts& counts, int w) {
     return best;
 }
 
-// Bit i of the result: bytes[i] == bytes[i + w], for i < count - w, and 0 in
-// flat blocks.
-std::vector<uint64_t> EqualBits(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
+// The words EqualBits sets for a stretch of count bytes.
+size_t EqualWords(size_t count, int w) { return (count - static_cast<size_t>(w)) / 64 + 2; }
+
+// Bit i of bits (EqualWords long, all 0): bytes[i] == bytes[i + w], for
+// i < count - w, and 0 in flat blocks.
+void EqualBits(const uint8_t* bytes, size_t count, const Counts& counts, int w, uint64_t* bits) {
     const size_t places = count - static_cast<size_t>(w);
-    std::vector<uint64_t> bits(places / 64 + 2, 0);
     size_t i = 0;
 #if defined(VEXELOR_SSE2_LOOPS)
-    for (; i + 16 <= places; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + w));
-        const auto mask = static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, on)));
-        bits[i / 64] |= mask << (i % 64);
-    }
+    // A word of 64 places at a time, built in a register.
+    const auto equal16 = [bytes, w](size_t at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + static_cast<size_t>(w)));
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, on))));
+    };
+    for (; i + 64 <= places; i += 64)
+        bits[i / 64] = equal16(i) | equal16(i + 16) << 16 | equal16(i + 32) << 32 | equal16(i + 48) << 48;
+    for (; i + 16 <= places; i += 16) bits[i / 64] |= equal16(i) << (i % 64);
 #endif
     for (; i < places; ++i)
         if (bytes[i] == bytes[i + w]) bits[i / 64] |= uint64_t{1} << (i % 64);
@@ -294,7 +360,6 @@ std::vector<uint64_t> EqualBits(const uint8_t* bytes, size_t count, const Counts
     static_assert(kBlock == 32, "two blocks to a word of bits");
     for (size_t b = 0; b < counts.flat.size(); ++b)
         if (counts.flat[b]) bits[b / 2] &= ~(uint64_t{0xFFFFFFFF} << (32 * (b % 2)));
-    return bits;
 }
 
 // How many bits of a word are set, without assuming the processor has an
@@ -310,12 +375,18 @@ size_t BitsSet(uint64_t x) {
 // row below it.
 double RowAgreement(const uint8_t* bytes, size_t count, const Counts& counts, int w) {
     if (count < 2 * static_cast<size_t>(w) + 1) return 0.0;
-    std::vector<uint64_t> bits = EqualBits(bytes, count, counts, w);
+    // On the stack for a slice and a little more; larger stretches (a view
+    // whose width is guessed) on the heap.
+    std::array<uint64_t, 24> near{};
+    std::vector<uint64_t> far;
+    const size_t words = EqualWords(count, w);
+    uint64_t* bits = words <= near.size() ? near.data() : (far.assign(words, 0), far.data());
+    EqualBits(bytes, count, counts, w, bits);
     // After this, bit i is set when bits i .. i + w - 1 all were.
     int covered = 1;
     while (covered < w) {
         const int shift = std::min(covered, w - covered);
-        for (size_t k = 0; k + 1 < bits.size(); ++k)
+        for (size_t k = 0; k + 1 < words; ++k)
             bits[k] &= (bits[k] >> shift) | (bits[k + 1] << (64 - shift));
         covered += shift;
     }
@@ -628,7 +699,7 @@ bool MayBeSolid(const WidthParts& parts) {
 // Lets the solid shapes of the width among parts that agrees best and may be
 // solid count as rows alike; whether there was one. Solid shapes are a
 // second look, once, at a stretch that scores too little for a region.
-bool AddSolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, std::vector<WidthParts>& parts) {
+bool AddSolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, PerWidth<WidthParts>& parts) {
     WidthParts* best = nullptr;
     for (WidthParts& p : parts)
         if (MayBeSolid(p) && (best == nullptr || p.kappa > best->kappa)) best = &p;
@@ -648,9 +719,10 @@ void LowerForConstantColumns(const uint8_t* bytes, size_t count, const Counts& c
 // Among scored widths, the best, or a divisor of it that scores nearly as
 // well. Constant columns are counted only for the widths that compete, unless
 // all are lowered for them already.
-WidthScore PickBest(std::vector<WidthScore> scored, const uint8_t* bytes, size_t count, const Counts& counts,
+WidthScore PickBest(PerWidth<WidthScore> scored, const uint8_t* bytes, size_t count, const Counts& counts,
                     bool allLowered) {
-    std::vector<bool> lowered(scored.size(), allLowered);
+    std::array<bool, kWidths> lowered;
+    lowered.fill(allLowered);
     const auto lower = [&](size_t k) {
         if (!lowered[k]) LowerForConstantColumns(bytes, count, counts, scored[k]);
         lowered[k] = true;
@@ -677,7 +749,7 @@ WidthScore PickBest(std::vector<WidthScore> scored, const uint8_t* bytes, size_t
 // The counts of a stretch with their agreements worked out, or none where
 // the stretch says nothing (too short, or nearly one value).
 bool Measure(const uint8_t* bytes, size_t count, Counts& counts) {
-    counts = Count(bytes, count);
+    Count(bytes, count, counts);
     const double chance = ChanceEqual(counts);
     if (chance < 0.0) return false;
     Agree(counts, chance);
@@ -781,8 +853,8 @@ int BlankFrames(const uint8_t* bytes, size_t count, const Counts& counts, std::v
 }
 
 // The scores of measured widths.
-std::vector<WidthScore> Scores(const std::vector<WidthParts>& parts) {
-    std::vector<WidthScore> scores;
+PerWidth<WidthScore> Scores(const PerWidth<WidthParts>& parts) {
+    PerWidth<WidthScore> scores;
     for (const WidthParts& p : parts) scores.push_back(p.Score());
     return scores;
 }
@@ -805,7 +877,7 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
     for (int w = 1; w <= kWidths; ++w) kappas[w - 1] = {Kappa(counts, w), w};
     std::partial_sort(kappas.begin(), kappas.begin() + kCandidates, kappas.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<WidthParts> parts;
+    PerWidth<WidthParts> parts;
     for (int c = 0; c < kCandidates && kappas[c].first >= kLeastKappa; ++c)
         parts.push_back(MeasureWidth(bytes, count, counts, kappas[c].second));
     WidthScore best = PickBest(Scores(parts), bytes, count, counts, false);
@@ -821,7 +893,7 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
 WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& counts) {
     if (!Measure(framed.data(), framed.size(), counts)) return WidthScore{};
     // The widths at which a record is one glyph, of kShortestGlyph rows or more.
-    std::vector<WidthScore> scored;
+    PerWidth<WidthScore> scored;
     for (int w = 1; w * kShortestGlyph <= length; ++w)
         if (length % w == 0) scored.push_back(WidthValue(framed.data(), framed.size(), counts, w));
     const WidthScore best = PickBest(scored, framed.data(), framed.size(), counts, false);
@@ -831,16 +903,16 @@ WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& c
 // Every width scored on measured bytes (0 where they say nothing), best
 // first; solid shapes count as in ScoreMeasured.
 std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const Counts& counts, bool measured) {
-    std::vector<WidthParts> parts;
+    PerWidth<WidthParts> parts;
     for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w)
         parts.push_back(measured ? MeasureWidth(bytes, count, counts, w) : WidthParts{w});
     const auto lowered = [&]() {
-        std::vector<WidthScore> ranked = Scores(parts);
+        PerWidth<WidthScore> ranked = Scores(parts);
         if (measured)
             for (WidthScore& s : ranked) LowerForConstantColumns(bytes, count, counts, s);
         return ranked;
     };
-    std::vector<WidthScore> ranked = lowered();
+    PerWidth<WidthScore> ranked = lowered();
     // The divisor rule of ScoreBytes decides the top place here too, and so
     // do rows padded with bytes of 0.
     WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
@@ -855,7 +927,7 @@ std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const C
         if ((a.width == best.width) != (b.width == best.width)) return a.width == best.width;
         return a.score > b.score;
     });
-    return ranked;
+    return std::vector<WidthScore>(ranked.begin(), ranked.end());
 }
 
 // The bytes to score, with their counts: the bytes as they are, or where a
@@ -870,6 +942,7 @@ struct Scored {
 
 void Prepare(const uint8_t* bytes, size_t count, Scored& s) {
     s.bytes = bytes;
+    s.best = WidthScore{};
     s.measured = Measure(bytes, count, s.counts);
     if (!s.measured) return;
     s.best = ScoreMeasured(bytes, count, s.counts);
@@ -908,8 +981,11 @@ void ScoreSpan(const uint8_t* bytes, size_t count, int64_t position, int64_t sli
                std::vector<WidthScore>& scores) {
     (void)position;  // slices start at multiples of sliceBytes in the file
     const size_t slice = static_cast<size_t>(sliceBytes);
-    for (size_t from = 0; from < count; from += slice)
-        scores.push_back(ScoreBytes(bytes + from, std::min(slice, count - from)));
+    Scored s;  // one for all slices, its storage reused
+    for (size_t from = 0; from < count; from += slice) {
+        Prepare(bytes + from, std::min(slice, count - from), s);
+        scores.push_back(s.best);
+    }
 }
 
 size_t CountEqual(const uint8_t* bytes, size_t count, size_t distance) {

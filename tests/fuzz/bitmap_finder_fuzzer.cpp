@@ -2,7 +2,8 @@
 // plain references and its own rules; it stops at the first difference.
 // - ScoreBytes and RankWidths give the same wherever the bytes lie in memory
 //   and whatever bytes follow them, and the same as the finder's plain loops
-//   give in place of its SSE2 ones (plain_score.cpp); scores lie in [0, 1], a
+//   give in place of its SSE2 ones (plain_score.cpp), also over 9000 bytes
+//   and more (the input repeated); scores lie in [0, 1], a
 //   positive score has a width of 1 .. 32, a glyph height is 0 or 6 .. 64;
 //   RankWidths lists every width once, the best first (the highest score or
 //   a divisor of its width scoring nearly as well), the rest by score, the
@@ -152,6 +153,23 @@ void CheckScore(const uint8_t* bytes, size_t size) {
         Require(Same(ranked, RankWidths(placed.data() + offset, size)),
                 "RankWidths of %zu bytes differs at offset %zu", size, offset);
     }
+}
+
+// The score and ranking of more bytes than a slice (a view whose width is
+// guessed): the bytes repeated, each copy with one byte changed so that runs
+// of blocks not repeating stay long, past the 255 blocks an 8-bit counter
+// holds.
+void CheckLongStretch(const uint8_t* bytes, size_t size) {
+    if (size < 64) return;
+    std::vector<uint8_t> longer;
+    for (uint8_t copy = 0; longer.size() < 9000; ++copy) {
+        longer.insert(longer.end(), bytes, bytes + size);
+        longer[longer.size() - size / 2] ^= copy;
+    }
+    Require(Same(ScoreBytes(longer.data(), longer.size()), plain::ScoreBytes(longer.data(), longer.size())),
+            "ScoreBytes of %zu bytes differs from its plain loops", longer.size());
+    Require(Same(RankWidths(longer.data(), longer.size()), plain::RankWidths(longer.data(), longer.size())),
+            "RankWidths of %zu bytes differs from its plain loops", longer.size());
 }
 
 // How many bytes of [from, to) equal the byte `distance` on, one by one.
@@ -436,6 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint8_t kNothing = 0;
     const uint8_t* bytes = size ? data : &kNothing;
     CheckScore(bytes, size);
+    CheckLongStretch(bytes, size);
     CheckEqualCounts(bytes, size);
     CheckGlyphRows(bytes, size);
     CheckWindows(bytes, size);
