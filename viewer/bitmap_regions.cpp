@@ -299,8 +299,12 @@ constexpr int kLeastFixedFields = 2;
 // A field is fixed when one value fills it in this share of the records.
 constexpr double kFixedShare = 0.9;
 // Records are a table, fixed fields or not, when this share of their bytes
-// repeats one record on with a value other than 0 and 0xFF.
+// repeats one record on with a value other than 0 and 0xFF. At width 1 the
+// record of a font is a glyph, whose rows repeat one glyph on mostly where
+// they are blank: fonts at width 1 stay under 0.2, where call stubs of one
+// instruction pattern whose fields shift reach 0.35.
 constexpr double kRepeatedShare = 0.5;
+constexpr double kRepeatedShareAtWidthOne = 0.3;
 
 // How much more the bits of byte c agree with those of byte c + 1, over the
 // given rows of `word` bytes from `offset` where both carry bits, than bits
@@ -434,13 +438,13 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
-// Whether the bytes are records of one layout: at the length at which bytes
-// agree most with the byte one length on (the shortest of nearly equal ones),
-// at least two fields hold one value other than 0 in nearly every record, as
-// type codes and flags do (and the high bytes of negative numbers, 0xFF, with
-// one other such field). A picture's columns that never change are blank, 0
-// or (inverted) 0xFF.
-bool IsRecordTable(const std::vector<uint8_t>& bytes) {
+// Whether the bytes, shown `width` bytes a row, are records of one layout: at
+// the length at which bytes agree most with the byte one length on (the
+// shortest of nearly equal ones), at least two fields hold one value other
+// than 0 in nearly every record, as type codes and flags do (and the high
+// bytes of negative numbers, 0xFF, with one other such field). A picture's
+// columns that never change are blank, 0 or (inverted) 0xFF.
+bool IsRecordTable(const std::vector<uint8_t>& bytes, int width) {
     const size_t count = std::min(bytes.size(), kMostRecordBytes);
     if (count < 2 * kLongestRecord) return false;
     const size_t compared = count - kLongestRecord;
@@ -460,7 +464,8 @@ bool IsRecordTable(const std::vector<uint8_t>& bytes) {
     size_t repeated = 0;
     for (size_t i = 0; i < compared; ++i)
         repeated += bytes[i] == bytes[i + length] && bytes[i] != 0 && bytes[i] != 0xFF;
-    if (static_cast<double>(repeated) >= kRepeatedShare * static_cast<double>(compared))
+    const double repeatedShare = width == 1 ? kRepeatedShareAtWidthOne : kRepeatedShare;
+    if (static_cast<double>(repeated) >= repeatedShare * static_cast<double>(compared))
         return FramedScore(bytes.data(), count) < kRegionThreshold;
     int fixed = 0, fixedOnes = 0;
     const auto isFixed = [&](uint16_t count) {
@@ -546,7 +551,7 @@ bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
 // Whether the bytes are a table of numbers of any of the kinds above, text,
 // one row repeated, or nearly empty.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes) || IsText(bytes) ||
+    return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) || IsText(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 

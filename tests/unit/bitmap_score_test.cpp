@@ -634,6 +634,21 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         stubs.insert(stubs.end(), {0x48, 0x8b, 0x7b, static_cast<uint8_t>(8 * (gen() % 8)), 0x48, 0x89, 0xc6, 0xe8});
         for (int b = 0; b < 4; ++b) stubs.push_back(static_cast<uint8_t>(back >> (8 * b)));
     }
+    // Calls of 12 bytes that load a number and jump back into the code
+    // before (the handlers of a switch), one of 15 bytes now and then, so
+    // that no column holds one value throughout: a third of the bytes repeat
+    // one call on with a value other than 0 and 0xFF, where a font's rows one
+    // glyph on agree mostly where blank.
+    std::vector<uint8_t> handlers;
+    for (int k = 0; k < 100; ++k) {
+        const uint32_t back = 0xFFFFFD00u - 12u * static_cast<uint32_t>(k);
+        if (gen() % 8 == 0)
+            handlers.insert(handlers.end(), {0xba, 0x01, 0x00, 0x00, 0x00});
+        else
+            handlers.insert(handlers.end(), {0x31, 0xd2});
+        handlers.insert(handlers.end(), {0xbb, static_cast<uint8_t>(gen() % 90), 0x00, 0x00, 0x00, 0xe9});
+        for (int b = 0; b < 4; ++b) handlers.push_back(static_cast<uint8_t>(back >> (8 * b)));
+    }
     // Structures of 32-bit fields: offsets back into the code (negative),
     // small counts, and empty fields, as a boot loader's command tables hold.
     std::vector<uint8_t> signedFields;
@@ -738,6 +753,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"text of digits", digits, 0, 1, true},
         {"one instruction repeated among code", repeated, 0, 10, true},
         {"calls whose fields shift now and then", stubs, 0, 1, true},
+        {"handlers of a switch, loading a number and jumping back", handlers, 0, 1, true},
         {"a few entries in an empty table", sparse, 0, 7, true},
         {"32-bit fields of both signs", signedFields, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
