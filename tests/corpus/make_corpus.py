@@ -16,7 +16,8 @@ file, where its bitmaps lie, worked out from the file's own format:
   bytes per column, so its picture shows at width 1, which is the true width
   (wider glyphs show as their 8-pixel columns one below the other);
 - VGA BIOS images, PC BIOSes, and emulators, a boot loader, a memory tester
-  and a library that carry the same fonts: the 8x16, 8x14, 8x9 and 8x8
+  and a library that carry the same fonts (two emulators also as built for
+  three other machines, and the boot loader for many boards): the 8x16, 8x14, 8x9 and 8x8
   fonts are tables of 256 glyphs (a PC BIOS: 128) of 16, 14, 9 and 8 bytes;
   each is found by its second glyph, the face of the standard VGA font, with
   its first glyph and its space blank, and is true at width 1;
@@ -42,6 +43,7 @@ were never looked at while the score was designed. Exits 1 with a message
 when the packages cannot be fetched (offline).
 """
 import gzip
+import hashlib
 import os
 import random
 import re
@@ -78,7 +80,9 @@ HELD_OUT_FON = ["sseriff.fon", "jvgasys.fon", "ssee874.fon", "hvgasys.fon", "sma
 DESIGN_VGABIOS = ["vgabios-stdvga.bin"]
 HELD_OUT_VGABIOS = ["vgabios-cirrus.bin", "vgabios-vmware.bin"]
 # An emulator that carries the VGA fonts among its own code, found as in a
-# BIOS; looked at once, when its misses were studied.
+# BIOS; looked at when its misses were studied (twice: the second time the
+# handlers of its switches, at width 1, made the rule for records whose
+# fields shift stricter at that width).
 HELD_OUT_EXECUTABLES = ["dosbox"]
 # Firmware and executables carrying the VGA fonts, held out and listed before
 # any was scored, then looked at when their misses were studied (the table
@@ -114,6 +118,19 @@ HELD_OUT_CARRIERS_5 = [("x86_64-linux-gnu/libSDL_gfx.so.15.9.1", 256), ("boot/me
 # fetched before.
 HELD_OUT_CARRIERS_6 = [("usr/bin/qemu-system-aarch64", 256), ("usr/bin/qemu-system-sparc64", 256),
                        ("usr/bin/qemu-system-mips64el", 256)]
+# A seventh set, held out, fetched when the emulator above had been looked
+# at the second time and its rule chosen, then scored without and with that
+# rule (113 and 115 of its 116 fonts found) and not looked at: the same two
+# emulators built for three other machines (other compilers' code around
+# the same fonts), and the boot loader built for the boards of five
+# families of processors, each package whole: every file in them that
+# carries the VGA fonts (two more families' packages carry none). None of these packages is built for this machine;
+# they come from where apt fetches the packages of their source.
+OTHER_BUILDS = [("dosbox", "i386", "dosbox"), ("dosbox", "armhf", "dosbox"), ("dosbox", "arm64", "dosbox"),
+                ("bochs", "i386", "bochs"), ("bochs", "armhf", "bochs"), ("bochs", "arm64", "bochs")]
+BOARDS = [("u-boot-rpi", "arm64", "u-boot-qemu"), ("u-boot-sunxi", "arm64", "u-boot-qemu"),
+          ("u-boot-rockchip", "arm64", "u-boot-qemu"), ("u-boot-omap", "armhf", "u-boot-qemu"),
+          ("u-boot-imx", "armhf", "u-boot-qemu")]
 # And a game library whose 8x8 glyphs each follow their own size (see
 # allegro_regions).
 HELD_OUT_ALLEGRO = "x86_64-linux-gnu/liballeg.so.4.4.3"
@@ -194,16 +211,20 @@ def fetch(debs):
     fetch_other_architecture(debs, "libwine", "i386")
 
 
-def fetch_other_architecture(debs, package, arch):
+def fetch_other_architecture(debs, package, arch, like=None):
     """Downloads the package built for another architecture from where apt
-    fetches the machine's own, unless it is there already."""
+    fetches the machine's own (or, for a package not built for this machine,
+    the package `like` of the same source and version), unless it is there
+    already."""
     if any(f.startswith(package + "_") and f.endswith("_%s.deb" % arch) for f in os.listdir(debs)):
         return
-    ok, out = run(["apt-get", "download", "--print-uris", package])
+    known = like or package
+    ok, out = run(["apt-get", "download", "--print-uris", known])
     uris = re.findall(r"'(\S+?)_[a-z0-9]+\.deb'", out)
     if not ok or not uris:
-        fail("apt-get knows no %s:\n%s" % (package, out.strip()))
-    uri = uris[0] + "_%s.deb" % arch
+        fail("apt-get knows no %s:\n%s" % (known, out.strip()))
+    folder, base = uris[0].rsplit("/", 1)
+    uri = "%s/%s%s_%s.deb" % (folder, package, base[len(known):], arch)
     name = os.path.join(debs, os.path.basename(uri).replace("%7e", "~").replace("%7E", "~"))
     try:
         with urllib.request.urlopen(uri, timeout=FETCH_TIMEOUT) as response, open(name + ".part", "wb") as f:
@@ -211,6 +232,29 @@ def fetch_other_architecture(debs, package, arch):
     except OSError as error:
         fail("could not fetch %s (offline?): %s" % (uri, error))
     os.rename(name + ".part", name)
+
+
+def fetch_other_builds(out):
+    """The packages of the seventh set, fetched into out/other-debs and each
+    unpacked into a folder of its own under out/other-root (they hold the
+    same paths): (package, architecture, folder) for each."""
+    debs, root = os.path.join(out, "other-debs"), os.path.join(out, "other-root")
+    os.makedirs(debs, exist_ok=True)
+    os.makedirs(root, exist_ok=True)
+    folders = []
+    for package, arch, like in OTHER_BUILDS + BOARDS:
+        fetch_other_architecture(debs, package, arch, like)
+        deb = next(f for f in sorted(os.listdir(debs))
+                   if f.startswith(package + "_") and f.endswith("_%s.deb" % arch))
+        folder = os.path.join(root, deb[:-len(".deb")])
+        if not os.path.isdir(folder):
+            shutil.rmtree(folder + ".tmp", ignore_errors=True)
+            ok, message = run(["dpkg-deb", "-x", os.path.join(debs, deb), folder + ".tmp"])
+            if not ok:
+                fail("dpkg-deb -x %s failed: %s" % (deb, message))
+            os.rename(folder + ".tmp", folder)
+        folders.append((package, arch, folder))
+    return folders
 
 
 def unpack(debs, root):
@@ -474,6 +518,20 @@ def main():
                           HELD_OUT_CARRIERS_6):
         data = open(find(root, path), "rb").read()
         add(True, os.path.basename(path), data, vgabios_regions(data, glyphs))
+    # The seventh set: every file of its packages that carries the VGA fonts,
+    # each once.
+    seen = set()
+    for package, arch, folder in fetch_other_builds(out):
+        for path in sorted(os.path.join(d, name) for d, _, names in os.walk(folder) for name in names):
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            data = open(path, "rb").read()
+            regions = vgabios_regions(data)
+            digest = hashlib.sha256(data).digest()
+            if regions and digest not in seen:
+                seen.add(digest)
+                name = "%s-%s-%s" % (package, arch, os.path.relpath(path, folder).replace("/", "_"))
+                add(True, name, data, regions)
     data = open(find(root, HELD_OUT_AALIB), "rb").read()
     add(True, os.path.basename(HELD_OUT_AALIB), data, aalib_regions(data))
     data = open(find(root, HELD_OUT_ALLEGRO), "rb").read()
