@@ -51,6 +51,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import urllib.error
 import urllib.request
 
 PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "coreutils", "dosbox", "xfonts-base",
@@ -211,13 +212,15 @@ def fetch(debs):
     fetch_other_architecture(debs, "libwine", "i386")
 
 
-def fetch_other_architecture(debs, package, arch, like=None):
+def fetch_other_architecture(debs, package, arch, like=None, required=True):
     """Downloads the package built for another architecture from where apt
     fetches the machine's own (or, for a package not built for this machine,
     the package `like` of the same source and version), unless it is there
-    already."""
+    already. Whether it is there; where it is not required, a package the
+    mirror does not hold (built anew for that architecture alone, say) is
+    passed over with a note."""
     if any(f.startswith(package + "_") and f.endswith("_%s.deb" % arch) for f in os.listdir(debs)):
-        return
+        return True
     known = like or package
     ok, out = run(["apt-get", "download", "--print-uris", known])
     uris = re.findall(r"'(\S+?)_[a-z0-9]+\.deb'", out)
@@ -229,9 +232,17 @@ def fetch_other_architecture(debs, package, arch, like=None):
     try:
         with urllib.request.urlopen(uri, timeout=FETCH_TIMEOUT) as response, open(name + ".part", "wb") as f:
             shutil.copyfileobj(response, f)
+    except urllib.error.HTTPError as error:
+        if required:
+            fail("could not fetch %s: %s" % (uri, error))
+        print("make_corpus: passed over %s: %s" % (uri, error), file=sys.stderr)
+        if os.path.exists(name + ".part"):
+            os.remove(name + ".part")
+        return False
     except OSError as error:
         fail("could not fetch %s (offline?): %s" % (uri, error))
     os.rename(name + ".part", name)
+    return True
 
 
 def fetch_other_builds(out):
@@ -243,7 +254,8 @@ def fetch_other_builds(out):
     os.makedirs(root, exist_ok=True)
     folders = []
     for package, arch, like in OTHER_BUILDS + BOARDS:
-        fetch_other_architecture(debs, package, arch, like)
+        if not fetch_other_architecture(debs, package, arch, like, required=False):
+            continue
         deb = next(f for f in sorted(os.listdir(debs))
                    if f.startswith(package + "_") and f.endswith("_%s.deb" % arch))
         folder = os.path.join(root, deb[:-len(".deb")])
