@@ -196,12 +196,17 @@ void Count(const uint8_t* bytes, size_t count, Counts& counts) {
     counts.kappa.fill(0.0);
     counts.mostKappa = 0.0;
     counts.commonest = 0;
+    counts.squares = 0;
+    counts.most = 0;
     const size_t blocks = (count + kBlock - 1) / kBlock;
     counts.flat.assign(blocks, 0);
     for (size_t b = 0; b + 1 <= count / kBlock; ++b) {
         counts.flat[b] = IsFlat(bytes + b * kBlock);
         counts.stripes += counts.flat[b] && bytes[b * kBlock] != bytes[b * kBlock + 1];
     }
+    // A stretch of runs of one value throughout (padding, a file's holes)
+    // has nothing more to count.
+    if (std::find(counts.flat.begin(), counts.flat.end(), uint8_t{0}) == counts.flat.end()) return;
     // Histogram in four tables, so that repeated values do not wait on each other.
     uint32_t tables[4][256] = {};
     for (size_t b = 0; b < blocks; ++b) {
