@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -280,6 +282,11 @@ constexpr double kMostZeroShare = 0.95;
 // The share of a region's rows that one row repeated may fill (over a third).
 constexpr double kOneRowShare = 0.4;
 
+// Addresses: the least share of the words that are addresses, and how many
+// values their byte 5 may take (the areas memory is mapped in).
+constexpr double kLeastAddressShare = 0.25;
+constexpr size_t kAddressAreas = 4;
+
 // The bytes looked at for a sequence of 16-bit numbers that change little
 // from each to the next, the most a small step moves, the share of steps
 // that must be small, and the fewest steps that tell.
@@ -410,6 +417,39 @@ bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
            IsNumberTableOf(bytes, width, 8, High::kOnes) || IsNumberTableOf(bytes, width, 4, High::kOnes) ||
            (width == 1 && (IsNumberTableOf(bytes, width, 8, High::kSign) ||
                            IsNumberTableOf(bytes, width, 4, High::kSign)));
+}
+
+// Whether the bytes, read as 64-bit words from some offset, are mostly the
+// addresses a program keeps in its memory (a memory dump's heap: pointers of
+// a 48-bit address space among small numbers and empty fields): in nearly
+// every word that is not all 0 the top two bytes are both 0 or both 0xFF,
+// a quarter or more of them are addresses (byte 5 not 0), and byte 5 of the
+// addresses holds one of a few values in nearly all of them, the few areas
+// a program's memory is mapped in. At width 1 a font's words are 8 rows of
+// its glyphs, and its every eighth row takes many values.
+bool IsAddressTable(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kWord = 8;
+    for (size_t offset = 0; offset < kWord; ++offset) {
+        size_t rows = 0, topEmpty = 0, addresses = 0;
+        std::array<uint32_t, 256> areas{};
+        for (size_t at = offset; at + kWord <= bytes.size(); at += kWord) {
+            const uint8_t* word = bytes.data() + at;
+            if (std::all_of(word, word + kWord, [](uint8_t b) { return b == 0; })) continue;
+            ++rows;
+            if (word[6] != word[7] || (word[7] != 0 && word[7] != 0xFF)) continue;
+            ++topEmpty;
+            if (word[5] != 0 && word[5] != word[7]) ++addresses, ++areas[word[5]];
+        }
+        if (rows < kLeastNumberRows) continue;
+        const auto share = [](size_t count, size_t of) {
+            return static_cast<double>(count) / static_cast<double>(of);
+        };
+        if (share(topEmpty, rows) < kHighBytesZeroAtWidthOne || share(addresses, rows) < kLeastAddressShare) continue;
+        std::partial_sort(areas.begin(), areas.begin() + kAddressAreas, areas.end(), std::greater<uint32_t>());
+        const size_t inAreas = std::accumulate(areas.begin(), areas.begin() + kAddressAreas, size_t{0});
+        if (share(inAreas, addresses) >= kFixedShare) return true;
+    }
+    return false;
 }
 
 // Whether the bytes are a sequence of 16-bit numbers (either byte order, from
@@ -551,8 +591,8 @@ bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
 // Whether the bytes are a table of numbers of any of the kinds above, text,
 // one row repeated, or nearly empty.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTable(bytes, width) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) || IsText(bytes) ||
-           IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
+    return IsNumberTable(bytes, width) || (width == 1 && IsAddressTable(bytes)) || IsSmoothSequence(bytes) ||
+           IsRecordTable(bytes, width) || IsText(bytes) || IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 
 }  // namespace
@@ -628,6 +668,53 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
     regions = split;
 }
 
+namespace {
+
+// The windows of a width-1 region looked at for addresses.
+constexpr size_t kAddressWindow = 512;
+
+// Cuts out of each width-1 region the windows of kAddressWindow bytes that
+// are tables of addresses: a memory dump's heap mixes them with strings and
+// small structures, and a region over such a mixture is no table as a
+// whole. What is left on either side stays a region of its own where it
+// holds kLeastKeptPiece bytes or more (the smallest font, 128 glyphs of 8
+// rows), so that a table does not leave a trail of short pieces.
+void CutOutAddresses(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    std::vector<BitmapRegion> cut;
+    std::vector<uint8_t> bytes;
+    for (const BitmapRegion& region : regions) {
+        if (region.width != 1 || region.length > kMostSplit) {
+            cut.push_back(region);
+            continue;
+        }
+        bytes.resize(static_cast<size_t>(region.length));
+        bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        size_t from = 0;
+        std::vector<uint8_t> window;
+        for (size_t at = 0; at < bytes.size(); at += kAddressWindow) {
+            const size_t end = std::min(bytes.size(), at + kAddressWindow);
+            window.assign(bytes.data() + at, bytes.data() + end);
+            if (!IsAddressTable(window)) continue;
+            if (at - from >= static_cast<size_t>(kLeastKeptPiece)) {
+                BitmapRegion piece = region;
+                piece.start = region.start + static_cast<int64_t>(from);
+                piece.length = static_cast<int64_t>(at - from);
+                cut.push_back(piece);
+            }
+            from = end;
+        }
+        if (from == 0 || static_cast<int64_t>(from) + kLeastKeptPiece <= region.length) {
+            BitmapRegion rest = region;
+            rest.start = region.start + static_cast<int64_t>(from);
+            rest.length = region.length - static_cast<int64_t>(from);
+            cut.push_back(rest);
+        }
+    }
+    regions = cut;
+}
+
+}  // namespace
+
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
     RefineStarts(regions, sliceBytes, read);
     SplitAtGlyphHeights(regions, read);
@@ -650,6 +737,10 @@ void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const
         }
         joined.push_back(piece);
     }
+    // Tables of addresses inside what is left are cut out, and the pieces
+    // around them judged again.
+    CutOutAddresses(joined, read);
+    DropNumberTables(joined, read);
     // What is left shorter than two windows is no picture: a few rows of a
     // table or of text that happen to score, behind or between others.
     regions.clear();

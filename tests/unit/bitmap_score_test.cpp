@@ -460,6 +460,56 @@ TEST(BitmapRegions, RegionsShorterThanTwoWindowsAreDropped) {
     EXPECT_LT(regions[0].start, 3300);
 }
 
+// A program's heap as a memory dump holds it: 64-bit words, most of them
+// pointers into two areas (the heap, the libraries), among small numbers,
+// empty words and now and then 8 characters of a string.
+std::vector<uint8_t> HeapWords(size_t words, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> heap;
+    for (size_t k = 0; k < words; ++k) {
+        const unsigned pick = gen() % 20;
+        uint64_t value = 0;
+        if (pick < 9)
+            value = (pick % 2 ? 0x7f2204000000u : 0x564f5a000000u) | (gen() & 0xFFFFF0u);
+        else if (pick < 13)
+            value = gen() % 300;
+        if (pick == 19) {
+            for (int b = 0; b < 8; ++b) heap.push_back(static_cast<uint8_t>('a' + gen() % 26));
+            continue;
+        }
+        for (int b = 0; b < 8; ++b) heap.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
+    return heap;
+}
+
+// A region over a heap and a font, at width 1, is the font alone once the
+// heap's addresses are cut out, the heap before the font or after it.
+TEST(BitmapRegions, TablesOfAddressesAreCutOutOfRegions) {
+    const std::vector<uint8_t> font = MakeFont(1, 256, 8, 12);
+    const std::vector<uint8_t> heap = HeapWords(128, 22);
+    for (const bool heapFirst : {true, false}) {
+        SCOPED_TRACE(heapFirst ? "heap, font" : "font, heap");
+        std::vector<uint8_t> file = RandomBytes(4096, 21);
+        const size_t at = file.size();
+        const std::vector<uint8_t>& first = heapFirst ? heap : font;
+        const std::vector<uint8_t>& second = heapFirst ? font : heap;
+        file.insert(file.end(), first.begin(), first.end());
+        file.insert(file.end(), second.begin(), second.end());
+        const size_t end = file.size();
+        const std::vector<uint8_t> tail = RandomBytes(4096, 23);
+        file.insert(file.end(), tail.begin(), tail.end());
+        std::vector<BitmapRegion> regions = {{static_cast<int64_t>(at), static_cast<int64_t>(end - at), 1, 0.4f}};
+        RefineRegions(regions, kScoreSliceBytes, ReaderOf(file));
+        ASSERT_EQ(regions.size(), 1u);
+        // Within a refinement window of the font's start, and within a
+        // window of addresses of its end.
+        const auto fontAt = static_cast<int64_t>(heapFirst ? at + heap.size() : at);
+        const auto fontEnd = fontAt + static_cast<int64_t>(font.size());
+        EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 256.0);
+        EXPECT_NEAR(static_cast<double>(regions[0].start + regions[0].length), static_cast<double>(fontEnd), 512.0);
+    }
+}
+
 // Two fonts of one height with a description between them, as a library
 // keeps its fonts, are two regions: the second starts after the name. Glyphs
 // whose rows are printable characters, and names too short or without words,
@@ -754,6 +804,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"one instruction repeated among code", repeated, 0, 10, true},
         {"calls whose fields shift now and then", stubs, 0, 1, true},
         {"handlers of a switch, loading a number and jumping back", handlers, 0, 1, true},
+        {"a heap's addresses among small numbers and strings", HeapWords(512, 31), 0, 1, true},
+        {"the same heap from its third byte", HeapWords(512, 31), 2, 1, true},
         {"a few entries in an empty table", sparse, 0, 7, true},
         {"32-bit fields of both signs", signedFields, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
