@@ -35,6 +35,9 @@ file, where its bitmaps lie, worked out from the file's own format:
   their resources, found through the executable's resource directory, true
   at their rows' bytes (rows are whole 32-bit words); cursor files likewise,
   hidden whole in executables and in random bytes;
+- memory dumps: the memory of a program that holds fonts' glyphs (a Python
+  and a Perl interpreter), as it reads it itself; true wherever a font's
+  glyphs lie whole;
 - files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
 
 Lines of truth.tsv: set, file, start, length, width (a file without bitmaps
@@ -132,6 +135,65 @@ OTHER_BUILDS = [("dosbox", "i386", "dosbox"), ("dosbox", "armhf", "dosbox"), ("d
 BOARDS = [("u-boot-rpi", "arm64", "u-boot-qemu"), ("u-boot-sunxi", "arm64", "u-boot-qemu"),
           ("u-boot-rockchip", "arm64", "u-boot-qemu"), ("u-boot-omap", "armhf", "u-boot-qemu"),
           ("u-boot-imx", "armhf", "u-boot-qemu")]
+# An eighth set, held out and listed before it was scored: a memory dump,
+# the readable memory of a program (a Python interpreter) that holds the
+# glyphs of four console fonts, written as the program reads it from
+# /proc/self/mem; every place where a font's glyphs lie whole is true. The
+# dump is made anew with the corpus, so its layout differs from run to run.
+# Looked at once: its heap's pointers made the rule for tables of addresses.
+HELD_OUT_DUMP_FONTS = ["Lat7-Terminus32x16.psf.gz", "GohaClassic-16.psf.gz", "Cyr_a8x14.psf.gz",
+                       "FullGreek-Terminus12x6.psf.gz"]
+# A ninth set, held out and listed before it was scored, when the eighth had
+# been looked at: the memory of another kind of program (a Perl interpreter)
+# holding two console fonts' glyphs and an X font's bitmaps (rows padded to
+# 32 bits, as the X server keeps them). Scored without and with the rules for
+# addresses, which were made on the eighth (first font at the 29th press,
+# then the 6th); nothing was chosen on it.
+HELD_OUT_PERL_DUMP_FONTS = ["Lat15-Fixed15.psf.gz", "Hebrew-TerminusBold18x10.psf.gz", "6x10-ISO8859-1.pcf.gz"]
+# The program: reads the glyph tables named on its command line and keeps
+# them while it writes every readable mapping of its own memory to the file
+# named first ([vsyscall] and the like cannot be read and are passed over).
+DUMP_PROGRAM = r"""
+import sys
+held = [open(path, "rb").read() for path in sys.argv[2:]]
+with open(sys.argv[1], "wb") as out, open("/proc/self/maps") as maps, open("/proc/self/mem", "rb", 0) as mem:
+    for line in maps.read().splitlines():
+        span, perms = line.split()[:2]
+        if not perms.startswith("r"):
+            continue
+        start, end = (int(x, 16) for x in span.split("-"))
+        try:
+            mem.seek(start)
+            while start < end:
+                chunk = mem.read(min(end - start, 1 << 20))
+                if not chunk:
+                    break
+                out.write(chunk)
+                start += len(chunk)
+        except OSError:
+            pass
+"""
+DUMP_PERL_PROGRAM = r"""
+my @held = map { local $/; open(my $f, "<:raw", $_) or die "$_: $!"; scalar <$f> } @ARGV[1 .. $#ARGV];
+open(my $out, ">:raw", $ARGV[0]) or die "$ARGV[0]: $!";
+open(my $maps, "<", "/proc/self/maps") or die "maps: $!";
+my @maps = <$maps>;
+close $maps;
+open(my $mem, "<:raw", "/proc/self/mem") or die "mem: $!";
+for (@maps) {
+    my ($from, $to, $perms) = /^([0-9a-f]+)-([0-9a-f]+) (\S+)/ or next;
+    next unless $perms =~ /^r/ && length($from) <= 12;
+    my ($at, $end) = (hex $from, hex $to);
+    next unless sysseek($mem, $at, 0);
+    while ($at < $end) {
+        my $n = sysread($mem, my $chunk, $end - $at < 1048576 ? $end - $at : 1048576);
+        last unless $n;
+        print $out $chunk;
+        $at += $n;
+    }
+}
+close $out or die "$ARGV[0]: $!";
+"""
 # And a game library whose 8x8 glyphs each follow their own size (see
 # allegro_regions).
 HELD_OUT_ALLEGRO = "x86_64-linux-gnu/liballeg.so.4.4.3"
@@ -492,6 +554,36 @@ def xbm(text):
     return bytes(int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", body)), (width + 7) // 8
 
 
+def memory_dump(tables, scratch, program):
+    """The memory of a program (its command, to which the dump's path and
+    the tables' paths are added) holding the glyph tables, or None where the
+    system has no /proc to read it from."""
+    if not os.path.exists("/proc/self/mem"):
+        return None
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    paths = []
+    for i, table in enumerate(tables):
+        paths.append(os.path.join(scratch, "glyphs-%d" % i))
+        write(paths[-1], table)
+    dump = os.path.join(scratch, "memory-dump")
+    ok, message = run(program + [dump] + paths)
+    data = open(dump, "rb").read() if ok else None
+    shutil.rmtree(scratch)
+    if not ok:
+        print("make_corpus: no memory dump: %s" % message.strip(), file=sys.stderr)
+    return data
+
+
+def occurrences(data, part):
+    """Every place where part lies whole in data, apart."""
+    places, at = [], data.find(part)
+    while at >= 0:
+        places.append(at)
+        at = data.find(part, at + len(part))
+    return places
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -611,6 +703,19 @@ def main():
             at = rng.randrange(len(data))
             add(True, "%s-%s" % (os.path.basename(name), host), data[:at] + cursor + data[at:],
                 [(at + start, length, width) for start, length, width in pictures])
+
+    # Memory dumps of programs holding fonts.
+    for name, fonts, program in (("memory-dump", HELD_OUT_DUMP_FONTS, [sys.executable, "-c", DUMP_PROGRAM]),
+                                 ("perl-memory-dump", HELD_OUT_PERL_DUMP_FONTS, ["perl", "-e", DUMP_PERL_PROGRAM])):
+        tables = []
+        for font_name in fonts:
+            font = gzip.open(find(root, font_name)).read()
+            start, length, width = (pcf_regions if font_name.endswith(".pcf.gz") else psf_regions)(font)[0]
+            tables.append((font[start:start + length], width))
+        dump = memory_dump([table for table, _ in tables], os.path.join(out, "dump.tmp"), program)
+        if dump is not None:
+            add(True, name, dump,
+                sorted((at, len(table), width) for table, width in tables for at in occurrences(dump, table)))
 
     # Nothing to find: random bytes and a compressed archive.
     add(False, "random-64MiB", random.Random(64).randbytes(64 << 20), [])
