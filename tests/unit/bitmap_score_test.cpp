@@ -482,6 +482,26 @@ std::vector<uint8_t> HeapWords(size_t words, uint32_t seed) {
     return heap;
 }
 
+// Random bytes, the parts back to back and random bytes again, with one
+// region at width 1 over the parts, refined: the regions, and where the
+// parts start and end.
+struct RefinedParts {
+    std::vector<BitmapRegion> regions;
+    size_t at = 0, end = 0;
+};
+RefinedParts RefineOverParts(const std::vector<const std::vector<uint8_t>*>& parts, uint32_t seed, float score) {
+    std::vector<uint8_t> file = RandomBytes(4096, seed);
+    RefinedParts refined;
+    refined.at = file.size();
+    for (const std::vector<uint8_t>* part : parts) file.insert(file.end(), part->begin(), part->end());
+    refined.end = file.size();
+    const std::vector<uint8_t> tail = RandomBytes(4096, seed + 1);
+    file.insert(file.end(), tail.begin(), tail.end());
+    refined.regions = {{static_cast<int64_t>(refined.at), static_cast<int64_t>(refined.end - refined.at), 1, score}};
+    RefineRegions(refined.regions, kScoreSliceBytes, ReaderOf(file));
+    return refined;
+}
+
 // A region over a heap and a font, at width 1, is the font alone once the
 // heap's addresses are cut out, the heap before the font or after it.
 TEST(BitmapRegions, TablesOfAddressesAreCutOutOfRegions) {
@@ -489,21 +509,13 @@ TEST(BitmapRegions, TablesOfAddressesAreCutOutOfRegions) {
     const std::vector<uint8_t> heap = HeapWords(128, 22);
     for (const bool heapFirst : {true, false}) {
         SCOPED_TRACE(heapFirst ? "heap, font" : "font, heap");
-        std::vector<uint8_t> file = RandomBytes(4096, 21);
-        const size_t at = file.size();
-        const std::vector<uint8_t>& first = heapFirst ? heap : font;
-        const std::vector<uint8_t>& second = heapFirst ? font : heap;
-        file.insert(file.end(), first.begin(), first.end());
-        file.insert(file.end(), second.begin(), second.end());
-        const size_t end = file.size();
-        const std::vector<uint8_t> tail = RandomBytes(4096, 23);
-        file.insert(file.end(), tail.begin(), tail.end());
-        std::vector<BitmapRegion> regions = {{static_cast<int64_t>(at), static_cast<int64_t>(end - at), 1, 0.4f}};
-        RefineRegions(regions, kScoreSliceBytes, ReaderOf(file));
+        const RefinedParts refined =
+            RefineOverParts(heapFirst ? std::vector{&heap, &font} : std::vector{&font, &heap}, 21, 0.4f);
+        const std::vector<BitmapRegion>& regions = refined.regions;
         ASSERT_EQ(regions.size(), 1u);
         // Within a refinement window of the font's start, and within a
         // window of addresses of its end.
-        const auto fontAt = static_cast<int64_t>(heapFirst ? at + heap.size() : at);
+        const auto fontAt = static_cast<int64_t>(heapFirst ? refined.at + heap.size() : refined.at);
         const auto fontEnd = fontAt + static_cast<int64_t>(font.size());
         EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 256.0);
         EXPECT_NEAR(static_cast<double>(regions[0].start + regions[0].length), static_cast<double>(fontEnd), 512.0);
@@ -571,21 +583,13 @@ TEST(BitmapRegions, PiecesCutAtNamesAreDroppedAsTablesOrJoinedAgain) {
     const std::vector<uint8_t> fewGlyphs = MakeFont(1, 30, 10, 12);
     for (const bool table : {true, false}) {
         SCOPED_TRACE(table ? "a font, a name, text" : "a font, a name, a few more glyphs");
-        std::vector<uint8_t> file = RandomBytes(4096, 11);
-        const size_t at = file.size();
-        file.insert(file.end(), font.begin(), font.end());
-        file.insert(file.end(), name.begin(), name.end());
-        const std::vector<uint8_t>& after = table ? text : fewGlyphs;
-        file.insert(file.end(), after.begin(), after.end());
-        const size_t end = file.size();
-        const std::vector<uint8_t> tail = RandomBytes(4096, 12);
-        file.insert(file.end(), tail.begin(), tail.end());
-        std::vector<BitmapRegion> regions = {{static_cast<int64_t>(at), static_cast<int64_t>(end - at), 1, 0.5f}};
-        RefineRegions(regions, kScoreSliceBytes, ReaderOf(file));
+        const std::vector<uint8_t> named(name.begin(), name.end());
+        const RefinedParts refined = RefineOverParts({&font, &named, table ? &text : &fewGlyphs}, 11, 0.5f);
+        const std::vector<BitmapRegion>& regions = refined.regions;
         ASSERT_EQ(regions.size(), 1u);
-        EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(at), 256.0);
+        EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(refined.at), 256.0);
         const int64_t ends = regions[0].start + regions[0].length;
-        EXPECT_EQ(ends, static_cast<int64_t>(table ? at + font.size() : end));
+        EXPECT_EQ(ends, static_cast<int64_t>(table ? refined.at + font.size() : refined.end));
     }
 }
 
