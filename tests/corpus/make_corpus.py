@@ -17,8 +17,8 @@ file, where its bitmaps lie, worked out from the file's own format:
   (wider glyphs show as their 8-pixel columns one below the other);
 - VGA BIOS images, PC BIOSes, and emulators, a boot loader, a memory tester
   and a library that carry the same fonts (two emulators also as built for
-  three other machines, and the boot loader for many boards): the 8x16, 8x14, 8x9 and 8x8
-  fonts are tables of 256 glyphs (a PC BIOS: 128) of 16, 14, 9 and 8 bytes;
+  three other machines, and the boot loader for many boards): the 8x16,
+  8x14, 8x9 and 8x8 fonts are tables of 256 glyphs (a PC BIOS: 128) of 16, 14, 9 and 8 bytes;
   each is found by its second glyph, the face of the standard VGA font, with
   its first glyph and its space blank, and is true at width 1;
 - a game library's 8x8 font, glyph records of a 4-byte size and 8 bytes,
@@ -128,8 +128,9 @@ HELD_OUT_CARRIERS_6 = [("usr/bin/qemu-system-aarch64", 256), ("usr/bin/qemu-syst
 # emulators built for three other machines (other compilers' code around
 # the same fonts), and the boot loader built for the boards of five
 # families of processors, each package whole: every file in them that
-# carries the VGA fonts (two more families' packages carry none). None of these packages is built for this machine;
-# they come from where apt fetches the packages of their source.
+# carries the VGA fonts (two more families' packages carry none). None of
+# these packages is built for this machine; they come from where apt fetches
+# the packages of their source.
 OTHER_BUILDS = [("dosbox", "i386", "dosbox"), ("dosbox", "armhf", "dosbox"), ("dosbox", "arm64", "dosbox"),
                 ("bochs", "i386", "bochs"), ("bochs", "armhf", "bochs"), ("bochs", "arm64", "bochs")]
 BOARDS = [("u-boot-rpi", "arm64", "u-boot-qemu"), ("u-boot-sunxi", "arm64", "u-boot-qemu"),
@@ -155,7 +156,7 @@ HELD_OUT_PERL_DUMP_FONTS = ["Lat15-Fixed15.psf.gz", "Hebrew-TerminusBold18x10.ps
 # named first ([vsyscall] and the like cannot be read and are passed over).
 DUMP_PROGRAM = r"""
 import sys
-held = [open(path, "rb").read() for path in sys.argv[2:]]
+held_while_dumping = [open(path, "rb").read() for path in sys.argv[2:]]
 with open(sys.argv[1], "wb") as out, open("/proc/self/maps") as maps, open("/proc/self/mem", "rb", 0) as mem:
     for line in maps.read().splitlines():
         span, perms = line.split()[:2]
@@ -174,7 +175,7 @@ with open(sys.argv[1], "wb") as out, open("/proc/self/maps") as maps, open("/pro
             pass
 """
 DUMP_PERL_PROGRAM = r"""
-my @held = map { local $/; open(my $f, "<:raw", $_) or die "$_: $!"; scalar <$f> } @ARGV[1 .. $#ARGV];
+my @held_while_dumping = map { local $/; open(my $f, "<:raw", $_) or die "$_: $!"; scalar <$f> } @ARGV[1 .. $#ARGV];
 open(my $out, ">:raw", $ARGV[0]) or die "$ARGV[0]: $!";
 open(my $maps, "<", "/proc/self/maps") or die "maps: $!";
 my @maps = <$maps>;
