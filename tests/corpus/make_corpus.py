@@ -18,9 +18,10 @@ file, where its bitmaps lie, worked out from the file's own format:
 - VGA BIOS images, PC BIOSes, and emulators, a boot loader, a memory tester
   and a library that carry the same fonts (two emulators also as built for
   three other machines, and the boot loader for many boards): the 8x16,
-  8x14, 8x9 and 8x8 fonts are tables of 256 glyphs (a PC BIOS: 128) of 16, 14, 9 and 8 bytes;
-  each is found by its second glyph, the face of the standard VGA font, with
-  its first glyph and its space blank, and is true at width 1;
+  8x14, 8x9 and 8x8 fonts are tables of 256 glyphs (a PC BIOS: 128) of 16,
+  14, 9 and 8 bytes; each is found by its second glyph, the face of the
+  standard VGA font, with its first glyph and its space blank, and is true
+  at width 1;
 - a game library's 8x8 font, glyph records of a 4-byte size and 8 bytes,
   true at width 1;
 - X bitmap fonts (PCF): the glyphs' table in the bitmaps section; its rows
