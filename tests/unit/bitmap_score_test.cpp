@@ -8,16 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "viewer/bitmap_regions.h"
 #include "viewer/bitmap_score.h"
-#include "viewer/file_data.h"
-#include "viewer/file_scan.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/scan_fixture.h"
 
 namespace {
 
@@ -395,15 +393,6 @@ TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
     }
 }
 
-// A reader of the bytes of a file held in memory.
-ReadBytesAt ReaderOf(const std::vector<uint8_t>& file) {
-    return [&file](int64_t position, uint8_t* into, size_t count) {
-        const size_t n = std::min(count, file.size() - static_cast<size_t>(position));
-        std::memcpy(into, file.data() + position, n);
-        return n;
-    };
-}
-
 // A font of 1 KiB (a PC BIOS's 8x8 glyphs of 128 characters) among other
 // bytes, across a slice boundary: neither half makes a region, the bytes
 // across the boundary do.
@@ -434,12 +423,7 @@ TEST(BitmapRegions, TheScanFindsASmallFontAcrossASliceBoundaryAndItsMapShowsIt) 
     const int64_t at = 500 * 1024 - 544;
     std::copy(font.begin(), font.end(), file.begin() + at);
     ASSERT_LT(ScoreBytes(file.data() + 500 * 1024, 1024).score, kBitmapThreshold) << "the slice alone is quiet";
-    std::unique_ptr<FileData> data(FileData::OfBytes(file.data(), static_cast<int64_t>(file.size())));
-    FileScan scan;
-    scan.Start(data.get(), static_cast<int64_t>(file.size()), 1024, nullptr);
-    scan.Wait();
-    ScanFindings found;
-    ASSERT_TRUE(scan.Take(found));
+    const ScanFindings found = ScanWhole(file, 1024);
     ASSERT_TRUE(found.complete);
     ASSERT_EQ(found.regions.size(), 1u);
     EXPECT_GT(found.regions[0].start, at - 481);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/font_fixture.h"
+#include "tests/support/scan_fixture.h"
 #include "viewer/file_data.h"
 #include "viewer/file_scan.h"
 
@@ -61,11 +62,7 @@ ScanFindings Finished(FileScan& scan) {
 std::vector<BitmapRegion> WholeFileRegions(const std::vector<uint8_t>& bytes) {
     std::vector<WidthScore> slices;
     ScoreSpan(bytes.data(), bytes.size(), 0, kScoreSliceBytes, slices);
-    const ReadBytesAt read = [&](int64_t position, uint8_t* into, size_t count) {
-        const size_t n = std::min(count, bytes.size() - static_cast<size_t>(position));
-        std::memcpy(into, bytes.data() + position, n);
-        return n;
-    };
+    const ReadBytesAt read = ReaderOf(bytes);
     const auto size = static_cast<int64_t>(bytes.size());
     ScoreAcrossSlices(slices, 0, kScoreSliceBytes, size, read);
     std::vector<BitmapRegion> regions = FindRegions(slices, kScoreSliceBytes, size);

@@ -6,13 +6,11 @@
 
 #include <cstring>
 #include <utility>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "tests/support/font_fixture.h"
-#include "viewer/file_data.h"
-#include "viewer/file_scan.h"
+#include "tests/support/scan_fixture.h"
 #include "viewer/picture_headers.h"
 
 namespace {
@@ -247,12 +245,7 @@ TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon)
     WriteHeader(bytes, icon, colour);
     const std::vector<uint8_t> font = MakeFont(1, 1400, 9);
     std::memcpy(bytes.data() + icon + 40, font.data(), 64 * 64 * 4);
-    std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
-    FileScan scan;
-    scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 300, nullptr);
-    scan.Wait();
-    ScanFindings f;
-    ASSERT_TRUE(scan.Take(f));
+    const ScanFindings f = ScanWhole(bytes, 300);
     ASSERT_TRUE(f.complete);
     ASSERT_EQ(f.regions.size(), 1u) << "the cursor only";
     EXPECT_EQ(f.regions[0].start, static_cast<int64_t>(cursor + 48));
@@ -267,11 +260,7 @@ TEST(PictureHeaders, TheScanFindsACursorAcrossASpansEndAndNoGlyphsInAColourIcon)
     }
     // The same glyphs with no header before them are a region.
     Put32(bytes, icon, 0);
-    std::unique_ptr<FileData> bare(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
-    scan.Start(bare.get(), static_cast<int64_t>(bytes.size()), 300, nullptr);
-    scan.Wait();
-    ScanFindings g;
-    ASSERT_TRUE(scan.Take(g));
+    const ScanFindings g = ScanWhole(bytes, 300);
     ASSERT_TRUE(g.complete);
     EXPECT_EQ(g.regions.size(), 2u);
 }
