@@ -137,6 +137,15 @@ bool IsEmpty(const std::vector<WidthScore>& slices, size_t k) {
     return k < slices.size() && slices[k].width == 0;
 }
 
+// The part of a region from its byte `from` to its byte `to`, with the
+// region's width and score.
+BitmapRegion PartOf(const BitmapRegion& region, size_t from, size_t to) {
+    BitmapRegion part = region;
+    part.start = region.start + static_cast<int64_t>(from);
+    part.length = static_cast<int64_t>(to - from);
+    return part;
+}
+
 // A run of high slices, first to last, with its best score.
 struct HighRun {
     size_t first = 0, last = 0;
@@ -245,10 +254,7 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
         size_t from = 0;
         for (size_t to : at) {
             if (to <= from) continue;
-            BitmapRegion piece = region;
-            piece.start = region.start + static_cast<int64_t>(from);
-            piece.length = static_cast<int64_t>(to - from);
-            split.push_back(piece);
+            split.push_back(PartOf(region, from, to));
             from = to;
         }
     }
@@ -652,18 +658,12 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
             const size_t end = startsHere ? NameEnd(bytes, at) : at;
             if (end == at) continue;
             if (at - from >= kLeastPiece && bytes.size() - end >= kLeastPiece) {
-                BitmapRegion piece = region;
-                piece.start = region.start + static_cast<int64_t>(from);
-                piece.length = static_cast<int64_t>(at - from);
-                split.push_back(piece);
+                split.push_back(PartOf(region, from, at));
                 from = end;
             }
             at = end - 1;
         }
-        BitmapRegion rest = region;
-        rest.start = region.start + static_cast<int64_t>(from);
-        rest.length = region.length - static_cast<int64_t>(from);
-        split.push_back(rest);
+        split.push_back(PartOf(region, from, static_cast<size_t>(region.length)));
     }
     regions = split;
 }
@@ -695,20 +695,11 @@ void CutOutAddresses(std::vector<BitmapRegion>& regions, const ReadBytesAt& read
             const size_t end = std::min(bytes.size(), at + kAddressWindow);
             window.assign(bytes.data() + at, bytes.data() + end);
             if (!IsAddressTable(window)) continue;
-            if (at - from >= static_cast<size_t>(kLeastKeptPiece)) {
-                BitmapRegion piece = region;
-                piece.start = region.start + static_cast<int64_t>(from);
-                piece.length = static_cast<int64_t>(at - from);
-                cut.push_back(piece);
-            }
+            if (at - from >= static_cast<size_t>(kLeastKeptPiece)) cut.push_back(PartOf(region, from, at));
             from = end;
         }
-        if (from == 0 || static_cast<int64_t>(from) + kLeastKeptPiece <= region.length) {
-            BitmapRegion rest = region;
-            rest.start = region.start + static_cast<int64_t>(from);
-            rest.length = region.length - static_cast<int64_t>(from);
-            cut.push_back(rest);
-        }
+        if (from == 0 || static_cast<int64_t>(from) + kLeastKeptPiece <= region.length)
+            cut.push_back(PartOf(region, from, static_cast<size_t>(region.length)));
     }
     regions = cut;
 }
