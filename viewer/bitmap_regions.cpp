@@ -293,6 +293,12 @@ constexpr double kOneRowShare = 0.4;
 constexpr double kLeastAddressShare = 0.25;
 constexpr size_t kAddressAreas = 4;
 
+// How much more than chance a picture's rows one byte wide agree, at least
+// (console fonts reach 0.067 and more), and the fewest pairs of rows that
+// both carry bits that tell.
+constexpr double kLeastStrokeAgreement = 0.04;
+constexpr size_t kLeastStrokePairs = 64;
+
 // The bytes looked at for a sequence of 16-bit numbers that change little
 // from each to the next, the most a small step moves, the share of steps
 // that must be small, and the fewest steps that tell.
@@ -594,10 +600,38 @@ bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
     return static_cast<double>(zeros) >= kMostZeroShare * static_cast<double>(bytes.size());
 }
 
+// How much more the bits of each byte agree with those of the next, where
+// both carry bits, than bits of their columns' densities would by chance;
+// 1 where too few such pairs tell. At width 1 the bytes are a picture's
+// rows one above the other, and its strokes carry bits on from row to row.
+// Pointers, counts and instructions a byte or two long agree no more than
+// chance, or less; text's bits agree by their columns' densities alone.
+double StrokeAgreement(const std::vector<uint8_t>& bytes) {
+    std::array<size_t, 8> setHere{}, setNext{};
+    size_t same = 0, pairs = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const uint8_t here = bytes[i], next = bytes[i + 1];
+        if (here == 0 || next == 0) continue;
+        same += static_cast<size_t>(8 - __builtin_popcount(here ^ next));
+        for (int b = 0; b < 8; ++b) setHere[b] += here >> b & 1, setNext[b] += next >> b & 1;
+        ++pairs;
+    }
+    if (pairs < kLeastStrokePairs) return 1.0;
+    const double n = static_cast<double>(pairs);
+    double chance = 0.0;
+    for (int b = 0; b < 8; ++b) {
+        const double p = static_cast<double>(setHere[b]) / n, q = static_cast<double>(setNext[b]) / n;
+        chance += p * q + (1.0 - p) * (1.0 - q);
+    }
+    return static_cast<double>(same) / (8.0 * n) - chance / 8.0;
+}
+
 // Whether the bytes are a table of numbers of any of the kinds above, text,
 // one row repeated, or nearly empty.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTable(bytes, width) || (width == 1 && IsAddressTable(bytes)) || IsSmoothSequence(bytes) ||
+    return IsNumberTable(bytes, width) ||
+           (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
+           IsSmoothSequence(bytes) ||
            IsRecordTable(bytes, width) || IsText(bytes) || IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 

@@ -751,6 +751,13 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         if (k % 4 == 3)  // words of a hash table's filter: 64 bits throughout
             for (int w = 0; w < 6; ++w) put(uint64_t{gen()} << 32 | gen(), 8);
     }
+    // An interpreter's instructions of 16 bits, an operation and its
+    // argument, as a memory dump holds compiled scripts: a byte and the next
+    // both carry bits nearly throughout, and agree no better than chance.
+    std::vector<uint8_t> wordcode;
+    const uint8_t operations[] = {0x7c, 0x64, 0x7d, 0xa6, 0xab, 0x74, 0x5f, 0x6a, 0x53, 0x01, 0x97, 0x02};
+    for (int k = 0; k < 1024; ++k)
+        wordcode.insert(wordcode.end(), {operations[gen() % 12], static_cast<uint8_t>(gen() % 24)});
     // Glyphs of 5 rows in cells of 8, the cells' last three rows blank.
     std::vector<uint8_t> shortGlyphs = DenseEightRowFont(256, 9);
     for (size_t i = 0; i < shortGlyphs.size(); ++i)
@@ -796,6 +803,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"the same heap from its third byte", HeapWords(512, 31), 2, 1, true},
         {"a few entries in an empty table", sparse, 0, 7, true},
         {"32-bit fields of both signs", signedFields, 0, 1, true},
+        {"an interpreter's instructions of an operation and an argument", wordcode, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
@@ -807,6 +815,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"4-pixel glyphs in the low bits of rows padded to 4 bytes", narrow, 0, 4, false},
         {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, 1, false},
         {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, 1, false},
+        {"a dense font of 8 rows", DenseEightRowFont(256, 6), 0, 1, false},
         {"a font of 16 rows", MakeFont(1, 256, 4, 16), 0, 1, false},
         {"a picture 8 bytes wide, its right half blank", wide, 0, 8, false},
         {"8-pixel glyphs in rows padded to 4 bytes", padded, 0, 4, false},
