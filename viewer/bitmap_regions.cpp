@@ -298,6 +298,8 @@ constexpr size_t kAddressAreas = 4;
 // both carry bits that tell.
 constexpr double kLeastStrokeAgreement = 0.04;
 constexpr size_t kLeastStrokePairs = 64;
+// Characters of text in a row that are a string rather than rows.
+constexpr size_t kLeastTextRun = 12;
 
 // The bytes looked at for a sequence of 16-bit numbers that change little
 // from each to the next, the most a small step moves, the share of steps
@@ -539,6 +541,11 @@ bool IsPrintable(uint8_t byte) {
     return byte >= 0x20 && byte < 0x7F;
 }
 
+// Whether a byte is a character of text: printable, a tab or a line end.
+bool IsTextByte(uint8_t byte) {
+    return IsPrintable(byte) || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
 // Whether the bytes are text: nearly all those other than 0 are printable
 // characters, tabs and line ends. A glyph's rows hold bytes below 0x20 or
 // above 0x7E (a stroke in the leftmost or the three rightmost columns), and
@@ -548,7 +555,7 @@ bool IsText(const std::vector<uint8_t>& bytes) {
     for (const uint8_t byte : bytes) {
         if (byte == 0) continue;
         ++set;
-        printable += IsPrintable(byte) || byte == '\t' || byte == '\n' || byte == '\r';
+        printable += IsTextByte(byte);
     }
     return set >= kLeastTextBytes && static_cast<double>(printable) >= kPrintableShare * static_cast<double>(set);
 }
@@ -601,22 +608,38 @@ bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
 }
 
 // How much more the bits of each byte agree with those of the next, where
-// both carry bits, than bits of their columns' densities would by chance;
-// 1 where too few such pairs tell. At width 1 the bytes are a picture's
-// rows one above the other, and its strokes carry bits on from row to row.
-// Pointers, counts and instructions a byte or two long agree no more than
-// chance, or less; text's bits agree by their columns' densities alone.
+// both carry bits, than bits of their columns' densities would by chance.
+// At width 1 the bytes are a picture's rows one above the other, and its
+// strokes carry bits on from row to row. Pointers, counts and instructions
+// a byte or two long agree no more than chance, or less. Strings among them
+// (kLeastTextRun characters of text or more in a row) are left out: their
+// bits agree by their own columns' densities, which the densities of the
+// whole do not tell. 1 where too few pairs tell; -1 where those few are
+// what the strings leave, the rest being text.
 double StrokeAgreement(const std::vector<uint8_t>& bytes) {
+    std::vector<bool> inText(bytes.size(), false);
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = at;
+        while (end < bytes.size() && IsTextByte(bytes[end])) ++end;
+        if (end - at >= kLeastTextRun)
+            std::fill(inText.begin() + static_cast<std::ptrdiff_t>(at), inText.begin() + static_cast<std::ptrdiff_t>(end),
+                      true);
+        at = std::max(end, at + 1);
+    }
     std::array<size_t, 8> setHere{}, setNext{};
-    size_t same = 0, pairs = 0;
+    size_t same = 0, pairs = 0, textPairs = 0;
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
         const uint8_t here = bytes[i], next = bytes[i + 1];
         if (here == 0 || next == 0) continue;
+        if (inText[i] || inText[i + 1]) {
+            ++textPairs;
+            continue;
+        }
         same += static_cast<size_t>(8 - __builtin_popcount(here ^ next));
         for (int b = 0; b < 8; ++b) setHere[b] += here >> b & 1, setNext[b] += next >> b & 1;
         ++pairs;
     }
-    if (pairs < kLeastStrokePairs) return 1.0;
+    if (pairs < kLeastStrokePairs) return pairs + textPairs < kLeastStrokePairs ? 1.0 : -1.0;
     const double n = static_cast<double>(pairs);
     double chance = 0.0;
     for (int b = 0; b < 8; ++b) {

@@ -55,6 +55,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import urllib.error
 import urllib.request
 
@@ -150,8 +151,16 @@ HELD_OUT_DUMP_FONTS = ["Lat7-Terminus32x16.psf.gz", "GohaClassic-16.psf.gz", "Cy
 # holding two console fonts' glyphs and an X font's bitmaps (rows padded to
 # 32 bits, as the X server keeps them). Scored without and with the rules for
 # addresses, which were made on the eighth (first font at the 29th press,
-# then the 6th); nothing was chosen on it.
+# then the 6th); nothing was chosen on it then. Looked at later, with the
+# eighth, when the rule for strokes at width 1 was made.
 HELD_OUT_PERL_DUMP_FONTS = ["Lat15-Fixed15.psf.gz", "Hebrew-TerminusBold18x10.psf.gz", "6x10-ISO8859-1.pcf.gz"]
+# A tenth set, held out and listed before it was scored: the memory of a
+# small C program, the sorting tool, holding two console fonts' glyphs and an
+# X font's bitmaps among the lines it has read and waits to sort. It keeps
+# them as read, but for each line end, which it overwrites with a 0: the
+# truth is every place where a table lies whole so changed. Scored before
+# and after the rule for strokes; looked at once for its regions' widths.
+HELD_OUT_SORT_DUMP_FONTS = ["Lat2-Fixed14.psf.gz", "Uni1-VGA8.psf.gz", "9x18-ISO8859-1.pcf.gz"]
 # The program: reads the glyph tables named on its command line and keeps
 # them while it writes every readable mapping of its own memory to the file
 # named first ([vsyscall] and the like cannot be read and are passed over).
@@ -577,6 +586,57 @@ def memory_dump(tables, scratch, program):
     return data
 
 
+def glyph_tables(root, font_names):
+    """The glyph table of each named console or X font, with its width."""
+    tables = []
+    for font_name in font_names:
+        font = gzip.open(find(root, font_name)).read()
+        start, length, width = (pcf_regions if font_name.endswith(".pcf.gz") else psf_regions)(font)[0]
+        tables.append((font[start:start + length], width))
+    return tables
+
+
+def memory_of_sort(tables, seconds=10):
+    """The readable memory of the sorting tool (in the C locale) once it has
+    read lines of text, the glyph tables and more lines from its input, and
+    waits for the rest; None where it cannot be read. Each table is looked
+    for with its line ends as the tool leaves them (0)."""
+    if not os.path.exists("/proc/self/mem"):
+        return None
+    lines = b"".join(b"line %06d of the input that is to be sorted\n" % i for i in range(20000))
+    feed = lines[:len(lines) // 2] + b"".join(tables) + lines[len(lines) // 2:]
+    wanted = [table.replace(b"\n", b"\0") for table in tables]
+    tool = subprocess.Popen(["sort"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            env=dict(os.environ, LC_ALL="C"))
+    try:
+        tool.stdin.write(feed)
+        tool.stdin.flush()
+        for _ in range(seconds * 10):
+            time.sleep(0.1)
+            dump = bytearray()
+            with open("/proc/%d/maps" % tool.pid) as maps, open("/proc/%d/mem" % tool.pid, "rb", 0) as mem:
+                for line in maps.read().splitlines():
+                    span, perms = line.split()[:2]
+                    if not perms.startswith("r"):
+                        continue
+                    start, end = (int(x, 16) for x in span.split("-"))
+                    try:
+                        mem.seek(start)
+                        dump += mem.read(end - start)
+                    except (OSError, OverflowError):
+                        pass
+            if all(part in dump for part in wanted):
+                return bytes(dump)
+    except OSError as e:
+        print("make_corpus: no memory of sort: %s" % e, file=sys.stderr)
+        return None
+    finally:
+        tool.kill()
+        tool.wait()
+    print("make_corpus: sort never held the glyph tables", file=sys.stderr)
+    return None
+
+
 def occurrences(data, part):
     """Every place where part lies whole in data, apart."""
     places, at = [], data.find(part)
@@ -709,15 +769,18 @@ def main():
     # Memory dumps of programs holding fonts.
     for name, fonts, program in (("memory-dump", HELD_OUT_DUMP_FONTS, [sys.executable, "-c", DUMP_PROGRAM]),
                                  ("perl-memory-dump", HELD_OUT_PERL_DUMP_FONTS, ["perl", "-e", DUMP_PERL_PROGRAM])):
-        tables = []
-        for font_name in fonts:
-            font = gzip.open(find(root, font_name)).read()
-            start, length, width = (pcf_regions if font_name.endswith(".pcf.gz") else psf_regions)(font)[0]
-            tables.append((font[start:start + length], width))
+        tables = glyph_tables(root, fonts)
         dump = memory_dump([table for table, _ in tables], os.path.join(out, "dump.tmp"), program)
         if dump is not None:
             add(True, name, dump,
                 sorted((at, len(table), width) for table, width in tables for at in occurrences(dump, table)))
+
+    tables = glyph_tables(root, HELD_OUT_SORT_DUMP_FONTS)
+    dump = memory_of_sort([table for table, _ in tables])
+    if dump is not None:
+        add(True, "sort-memory-dump", dump,
+            sorted((at, len(table), width) for table, width in tables
+                   for at in occurrences(dump, table.replace(b"\n", b"\0"))))
 
     # Nothing to find: random bytes and a compressed archive.
     add(False, "random-64MiB", random.Random(64).randbytes(64 << 20), [])

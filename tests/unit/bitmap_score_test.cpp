@@ -758,6 +758,27 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     const uint8_t operations[] = {0x7c, 0x64, 0x7d, 0xa6, 0xab, 0x74, 0x5f, 0x6a, 0x53, 0x01, 0x97, 0x02};
     for (int k = 0; k < 1024; ++k)
         wordcode.insert(wordcode.end(), {operations[gen() % 12], static_cast<uint8_t>(gen() % 24)});
+    // Objects of an interpreter's heap: pointers into two areas and small
+    // numbers among strings of text (lines of documentation, underlined and
+    // indented). The strings' bytes agree with one another by their own bit
+    // columns, far more than the whole's densities tell.
+    std::vector<uint8_t> objects;
+    std::mt19937 objectsGen(2);
+    const std::string words[] = {"Returns ", "the ", "value ", "----------------", "\n            ", "is ", "set ",
+                                 "\n        "};
+    while (objects.size() < 4096) {
+        const unsigned pick = objectsGen() % 10;
+        if (pick < 3) {
+            std::string line;
+            while (line.size() < 24 + objectsGen() % 40) line += words[objectsGen() % 8];
+            objects.insert(objects.end(), line.begin(), line.end());
+            objects.resize((objects.size() + 7) / 8 * 8);
+            continue;
+        }
+        const uint64_t value = pick < 7 ? (pick % 2 ? 0x7f2204000000u : 0x564f5a000000u) | (objectsGen() & 0xFFFFF0u)
+                                        : objectsGen() % 300;
+        for (int b = 0; b < 8; ++b) objects.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
     // Glyphs of 5 rows in cells of 8, the cells' last three rows blank.
     std::vector<uint8_t> shortGlyphs = DenseEightRowFont(256, 9);
     for (size_t i = 0; i < shortGlyphs.size(); ++i)
@@ -804,6 +825,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"a few entries in an empty table", sparse, 0, 7, true},
         {"32-bit fields of both signs", signedFields, 0, 1, true},
         {"an interpreter's instructions of an operation and an argument", wordcode, 0, 1, true},
+        {"an interpreter's objects: pointers and numbers among strings", objects, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
