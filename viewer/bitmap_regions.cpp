@@ -355,8 +355,8 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 // little-endian numbers with their high bytes `highBytes`: for 64-bit numbers
 // of less than 40 bits, columns 5, 6 and 7 are 0 in nearly every row and one
 // of the low five is not 0 in most (page-aligned offsets have a low byte of
-// 0); for 32-bit numbers under 2^16 (looked for at width 1 only), columns 2
-// and 3 and one of the low two. Negative numbers (`kOnes`: offsets back into
+// 0); for 32-bit numbers under 2^16 (looked for at width 1 and at widths of
+// 8 bytes and their multiples), columns 2 and 3 and one of the low two. Negative numbers (`kOnes`: offsets back into
 // the code before a jump table) are looked for at every width: 64-bit ones
 // down to -2^40 as above, 32-bit ones down to -2^24 by their column 3 alone.
 // At width 1 numbers of both signs mixed (offsets and small counts in one
@@ -417,8 +417,11 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, 
         if (pairs > 0 && agreement / pairs < kMostNumberAgreement) return true;
         // At width 1 numbers whose bits lie in their lowest byte alone (small
         // counts and flags among a few pointers) leave no two columns to
-        // compare; rows with bits in one byte of them are no picture's.
-        if (pairs == 0 && width == 1) return true;
+        // compare; rows with bits in one byte of them are no picture's. So
+        // too 32-bit ones at widths of 8 bytes and more (structures of two
+        // small numbers or more): 8-pixel glyphs in rows padded to 4 bytes
+        // read the same way, but their rows show at width 4.
+        if (pairs == 0 && (width == 1 || (word == 4 && width % 8 == 0))) return true;
     }
     return false;
 }
@@ -427,7 +430,7 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, 
 // negative numbers of either size, or at width 1 numbers of both signs.
 bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTableOf(bytes, width, 8, High::kZero) ||
-           (width == 1 && IsNumberTableOf(bytes, width, 4, High::kZero)) ||
+           ((width == 1 || width % 8 == 0) && IsNumberTableOf(bytes, width, 4, High::kZero)) ||
            IsNumberTableOf(bytes, width, 8, High::kOnes) || IsNumberTableOf(bytes, width, 4, High::kOnes) ||
            (width == 1 && (IsNumberTableOf(bytes, width, 8, High::kSign) ||
                            IsNumberTableOf(bytes, width, 4, High::kSign)));

@@ -779,6 +779,14 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
                                         : objectsGen() % 300;
         for (int b = 0; b < 8; ++b) objects.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
+    // Pairs of 32-bit numbers under 32 (a matcher's states and their next
+    // states), which score at width 8: only the lowest byte of each carries
+    // bits, as in 8-pixel glyphs in rows padded to 4 bytes, but those show
+    // at width 4.
+    std::vector<uint8_t> statePairs;
+    const uint8_t states[] = {0, 0, 0, 12, 12, 7, 7, 18, 16, 5, 25, 4};
+    for (int k = 0; k < 1024; ++k)
+        statePairs.insert(statePairs.end(), {states[gen() % 12], 0, 0, 0});
     // Glyphs of 5 rows in cells of 8, the cells' last three rows blank.
     std::vector<uint8_t> shortGlyphs = DenseEightRowFont(256, 9);
     for (size_t i = 0; i < shortGlyphs.size(); ++i)
@@ -830,6 +838,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
         {"32-bit numbers under 4096", sizes, 0, 1, true},
+        {"pairs of 32-bit numbers under 32 at width 8", statePairs, 0, 8, true},
         {"program headers with a path and a note", headers, 0, 1, true},
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"8 x 8 glyphs each behind a frame of their size", FramedFont(256, 5), 0, 1, false},
