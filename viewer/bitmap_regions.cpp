@@ -171,19 +171,56 @@ std::vector<HighRun> HighRuns(const std::vector<WidthScore>& slices) {
     return runs;
 }
 
+// Slices in a row that must show one width on each side of a change for a
+// run to be split there.
+constexpr size_t kSteadyWidthSlices = 3;
+
+// A run of high slices cut where the best width changes for good: the high
+// slices before all show one width and as many after all show another, as
+// where a font of 8-pixel glyphs ends and one of glyphs padded to 4 bytes
+// begins (slices that said nothing between them belong to neither). Each
+// part is then given its own width and split at its glyph heights.
+std::vector<HighRun> SplitAtWidths(const std::vector<WidthScore>& slices, const HighRun& run) {
+    std::vector<size_t> high;
+    for (size_t k = run.first; k <= run.last; ++k)
+        if (IsHigh(slices, k)) high.push_back(k);
+    const auto steady = [&](size_t from, size_t to) {
+        for (size_t j = from + 1; j < to; ++j)
+            if (slices[high[j]].width != slices[high[from]].width) return false;
+        return true;
+    };
+    std::vector<HighRun> parts;
+    size_t from = 0;  // the part's first high slice
+    for (size_t j = from + kSteadyWidthSlices; j + kSteadyWidthSlices <= high.size(); ++j) {
+        if (slices[high[j]].width == slices[high[j - 1]].width || j - from < kSteadyWidthSlices ||
+            !steady(j - kSteadyWidthSlices, j) || !steady(j, j + kSteadyWidthSlices))
+            continue;
+        parts.push_back(HighRun{high[from], high[j - 1], 0.0f});
+        from = j;
+    }
+    parts.push_back(HighRun{high[from], high.back(), 0.0f});
+    for (HighRun& part : parts)
+        for (size_t k = part.first; k <= part.last; ++k)
+            if (IsHigh(slices, k)) part.best = std::max(part.best, slices[k].score);
+    return parts;
+}
+
 }  // namespace
 
 std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
                                       int64_t fileSize) {
     std::vector<BitmapRegion> regions;
-    for (const HighRun& run : HighRuns(slices)) {
-        if (run.best < kRegionThreshold) continue;
-        BitmapRegion region;
-        region.start = static_cast<int64_t>(run.first) * sliceBytes;
-        region.length = std::min(fileSize, static_cast<int64_t>(run.last + 1) * sliceBytes) - region.start;
-        region.width = RegionWidth(slices, run.first, run.last);
-        region.score = run.best;
-        regions.push_back(region);
+    for (const HighRun& whole : HighRuns(slices)) {
+        if (whole.best < kRegionThreshold) continue;
+        for (const HighRun& run : SplitAtWidths(slices, whole)) {
+            if (run.best < kRegionThreshold) continue;
+            BitmapRegion region;
+            region.start = static_cast<int64_t>(run.first) * sliceBytes;
+            region.length = std::min(fileSize, static_cast<int64_t>(run.last + 1) * sliceBytes) - region.start;
+            region.width = RegionWidth(slices, run.first, run.last);
+            region.score = run.best;
+            regions.push_back(region);
+        }
     }
     return regions;
 }

@@ -22,7 +22,8 @@ struct BitmapRegion {
 // bytes). Slices at or above kBitmapThreshold make regions where one of them
 // reaches kRegionThreshold; a region bridges one slice that said nothing
 // (runs of one value, as blank glyphs are) between two above it, but ends at
-// any slice that scored low.
+// any slice that scored low, and is cut where the best width changes for
+// good (three high slices of one width, then three of another).
 std::vector<BitmapRegion> FindRegions(const std::vector<WidthScore>& slices, int64_t sliceBytes,
                                       int64_t fileSize);
 

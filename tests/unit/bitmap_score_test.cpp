@@ -314,6 +314,12 @@ TEST(BitmapRegions, FindsRunsOfHighSlicesWithTheirWidth) {
         {".22", 250, {{100, 150, 2, 0}}},  // the last slice is short
         {"..aaa..", 700, {}},  // high slices make a region only with a strong one among them
         {".a1a a.", 700, {{100, 500, 1, 0}}},
+        // Split where the width changes for good: three slices of one width
+        // on each side.
+        {"1114444", 700, {{0, 300, 1, 0}, {300, 400, 4, 0}}},
+        {"111 444", 700, {{0, 300, 1, 0}, {400, 300, 4, 0}}},  // a blank slice between goes to neither
+        {"1111441", 700, {{0, 700, 1, 0}}},                    // too short a change
+        {"11214444", 800, {{0, 800, 4, 0}}},                   // one slice of another width among them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slices);
