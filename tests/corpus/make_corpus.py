@@ -37,8 +37,9 @@ file, where its bitmaps lie, worked out from the file's own format:
   at their rows' bytes (rows are whole 32-bit words); cursor files likewise,
   hidden whole in executables and in random bytes;
 - memory dumps: the memory of a program that holds fonts' glyphs (a Python
-  and a Perl interpreter), as it reads it itself; true wherever a font's
-  glyphs lie whole;
+  and a Perl interpreter, as each reads it itself, and the sorting tool, as
+  read while it waits for more lines); true wherever a font's glyphs lie
+  whole (for the sorting tool, with its line ends overwritten by 0);
 - files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
 
 Lines of truth.tsv: set, file, start, length, width (a file without bitmaps
