@@ -256,17 +256,21 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
         const int64_t to = region.start + std::min(region.length, 2 * sliceBytes);
         bytes.resize(static_cast<size_t>(to - from));
         bytes.resize(read(from, bytes.data(), bytes.size()));
-        // The longest run of high windows (the earliest of equals) is the
-        // picture; shorter runs before it are other things that happen to
-        // score, such as a table of few values, cut off by a gap.
+        // The longest run of high windows is the picture; shorter runs
+        // before it are other things that happen to score, such as a table
+        // of few values, cut off by a gap. Of runs equally long, the one
+        // scoring more in all (the earliest of equals).
         size_t bestAt = 0, bestRun = 0, runAt = 0, run = 0;
+        double bestSum = 0.0, sum = 0.0;
         for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
-            if (ScoreBytes(bytes.data() + at, kRefineWindow).score < kBitmapThreshold) {
+            const float score = ScoreBytes(bytes.data() + at, kRefineWindow).score;
+            if (score < kBitmapThreshold) {
                 run = 0;
                 continue;
             }
-            if (run++ == 0) runAt = at;
-            if (run > bestRun) bestRun = run, bestAt = runAt;
+            if (run++ == 0) runAt = at, sum = 0.0;
+            sum += score;
+            if (run > bestRun || (run == bestRun && sum > bestSum)) bestRun = run, bestSum = sum, bestAt = runAt;
         }
         if (bestRun > 0) {
             const int64_t start = from + static_cast<int64_t>(bestAt);

@@ -376,6 +376,28 @@ TEST(BitmapRegions, AFontAmongRandomBytesIsFoundNearItsFirstRow) {
     }
 }
 
+// Two runs of windows that score, as long as each other within the bytes
+// looked at: a copy of a font with a bit flipped in one byte of 12 (which
+// scores, but less), and a clean font that the end of those bytes cuts. The
+// start goes to the one that scores more in all, not to the earlier.
+TEST(BitmapRegions, OfRunsEquallyLongTheStartGoesToTheOneScoringMore) {
+    std::vector<uint8_t> noisy = MakeFont(1, 64, 4, 16);
+    std::mt19937 flips(9);
+    for (uint8_t& b : noisy)
+        if (flips() % 12 == 0) b = static_cast<uint8_t>(b ^ 1u << (flips() % 8));
+    noisy.resize(544);
+    std::vector<uint8_t> file = RandomBytes(1024 + 1536 - 256 - noisy.size(), 1);
+    file.insert(file.end(), noisy.begin(), noisy.end());
+    const std::vector<uint8_t> gap = RandomBytes(256, 2);
+    file.insert(file.end(), gap.begin(), gap.end());
+    const auto cleanAt = static_cast<int64_t>(file.size());
+    const std::vector<uint8_t> clean = MakeFont(1, 128, 3, 16);
+    file.insert(file.end(), clean.begin(), clean.end());
+    std::vector<BitmapRegion> regions = {{1024, 2048, 1, 0.4f}};
+    RefineStarts(regions, kScoreSliceBytes, ReaderOf(file));
+    EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(cleanAt), 64.0);
+}
+
 TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
     // Two fonts, one right after the other, as one region: heights that share
     // nothing, and a height followed by one that divides it.
