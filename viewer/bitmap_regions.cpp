@@ -339,6 +339,8 @@ constexpr size_t kAddressAreas = 4;
 // both carry bits that tell.
 constexpr double kLeastStrokeAgreement = 0.04;
 constexpr size_t kLeastStrokePairs = 64;
+// Bytes in which a picture one byte wide has that many pairs at least.
+constexpr size_t kStrokeBytes = 1024;
 // Characters of text in a row that are a string rather than rows.
 constexpr size_t kLeastTextRun = 12;
 
@@ -658,8 +660,10 @@ bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
 // a byte or two long agree no more than chance, or less. Strings among them
 // (kLeastTextRun characters of text or more in a row) are left out: their
 // bits agree by their own columns' densities, which the densities of the
-// whole do not tell. 1 where too few pairs tell; -1 where those few are
-// what the strings leave, the rest being text.
+// whole do not tell. 1 where too few pairs tell in too few bytes; -1 where
+// there are too few in kStrokeBytes or more (bytes here and there in empty
+// space: a picture's strokes run down its rows), or where those few are what
+// the strings leave, the rest being text.
 double StrokeAgreement(const std::vector<uint8_t>& bytes) {
     std::vector<bool> inText(bytes.size(), false);
     for (size_t at = 0; at < bytes.size();) {
@@ -683,7 +687,8 @@ double StrokeAgreement(const std::vector<uint8_t>& bytes) {
         for (int b = 0; b < 8; ++b) setHere[b] += here >> b & 1, setNext[b] += next >> b & 1;
         ++pairs;
     }
-    if (pairs < kLeastStrokePairs) return pairs + textPairs < kLeastStrokePairs ? 1.0 : -1.0;
+    if (pairs < kLeastStrokePairs)
+        return pairs + textPairs < kLeastStrokePairs && bytes.size() < kStrokeBytes ? 1.0 : -1.0;
     const double n = static_cast<double>(pairs);
     double chance = 0.0;
     for (int b = 0; b < 8; ++b) {

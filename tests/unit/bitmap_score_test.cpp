@@ -815,6 +815,12 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     const uint8_t states[] = {0, 0, 0, 12, 12, 7, 7, 18, 16, 5, 25, 4};
     for (int k = 0; k < 1024; ++k)
         statePairs.insert(statePairs.end(), {states[gen() % 12], 0, 0, 0});
+    // Flags in a table nearly empty: single bytes here and there, never two
+    // side by side, in one byte of 14. A picture one byte wide has strokes
+    // running down its rows: pairs of neighbouring bytes with bits.
+    std::vector<uint8_t> flags(2048, 0);
+    for (size_t at = gen() % 8; at < flags.size(); at += 2 + gen() % 24)
+        flags[at] = static_cast<uint8_t>(1 + gen() % 255);
     // Glyphs of 5 rows in cells of 8, the cells' last three rows blank.
     std::vector<uint8_t> shortGlyphs = DenseEightRowFont(256, 9);
     for (size_t i = 0; i < shortGlyphs.size(); ++i)
@@ -862,6 +868,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"32-bit fields of both signs", signedFields, 0, 1, true},
         {"an interpreter's instructions of an operation and an argument", wordcode, 0, 1, true},
         {"an interpreter's objects: pointers and numbers among strings", objects, 0, 1, true},
+        {"single bytes here and there in a table nearly empty", flags, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
         {"pointers among small numbers", mixed, 0, 1, true},
