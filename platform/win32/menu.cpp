@@ -74,12 +74,17 @@ void Win32Backend::setMenuItemEnabled(int id, bool enabled) {
 // call-back bitmaps without text: the system still lays them out, tracks
 // the mouse and the keyboard over them and paints their background and
 // highlight; only the text is the program's. (Wholly owner-drawn items get
-// the system's bar height whatever they ask for, on some systems.) At
-// scale 1 the bar is the system's, as it always was. The drop-down items stay the system's:
-// they float over the window and line up with nothing in it.
+// the system's bar height whatever they ask for, on some systems.) So too at
+// scale 1 on a monitor of more than 100 % (a window too large at its
+// monitor's scale for the screen is shown at scale 1): the system's bar
+// would be taller than the program's and push the controls below it under
+// the status bar. At scale 1 and 100 % the bar is the system's, as it
+// always was. The drop-down items stay the system's: they float over the
+// window and line up with nothing in it.
 void Win32Backend::fitMenuBar() {
     if (!menuBar) return;
-    const bool drawn = scale > 1;
+    const bool drawn = scale > 1 || MetricForDpi(SM_CYMENU, dpi) != MetricForDpi(SM_CYMENU, 96);
+    barDrawn = drawn;
     const auto apply = [&] {
         for (size_t i = 0; i < barTexts.size(); ++i) {
             MENUITEMINFOW mi = {};
@@ -101,6 +106,18 @@ void Win32Backend::fitMenuBar() {
     if (drawn && menuBarHeight() != wanted) {
         barItemHeight += wanted - menuBarHeight();
         apply();
+    }
+    // A system that keeps its bar taller than asked (its own height at a
+    // monitor of more than 100 %, while the window is at scale 1) would take
+    // the difference from the controls at the bottom, under the status bar:
+    // the window grows by it instead.
+    RECT client;
+    if (drawn && menuBarHeight() > wanted && GetClientRect(window, &client)) {
+        const int missing = S(innerHeight) - wanted - (client.bottom - client.top);
+        RECT outer;
+        if (missing > 0 && GetWindowRect(window, &outer))
+            SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + missing,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -162,7 +179,7 @@ wchar_t Upper(wchar_t c) {
 // text marks that key with '&', as the system would have chosen. -1: none,
 // the system's own answer stands.
 LRESULT Win32Backend::menuChar(wchar_t key, HMENU menu) {
-    if (menu != menuBar || scale == 1) return -1;
+    if (menu != menuBar || !barDrawn) return -1;
     for (size_t i = 0; i < barTexts.size(); ++i) {
         const wchar_t m = MnemonicOf(barTexts[i]);
         if (m && Upper(m) == Upper(key)) return MAKELRESULT(i, MNC_EXECUTE);

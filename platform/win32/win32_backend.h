@@ -58,6 +58,7 @@ public:
     HMENU menuBar = nullptr;
     std::vector<std::wstring> barTexts;  // the menu bar's items, left to right
     int barItemHeight = 0;               // asked for the bar's items while the program draws them
+    bool barDrawn = false;               // whether the program draws the bar's items
     HFONT font = nullptr;
     std::map<int, HFONT> smallFonts;  // by pixel height
     HFONT checkFont = nullptr;        // the check boxes' font

@@ -25,7 +25,11 @@ class Scenarios:
     scales: the scales it shows; start_at(k, *args, binary): a program started
     at scale k; screen_of(app, x, y): the screen point of a point of the
     control area (below the menu bar) at the program's stated coordinates;
-    inner_size(app): the window's inner size, menu bar included."""
+    inner_size(app): the window's inner size, menu bar included;
+    start_on_small_screen(*args): a program started where the desktop's scale
+    is 2 but the screen cannot hold the window at twice its size;
+    control_area_height(app): the height of the window's inner area below
+    the menu bar, where the canvas, the controls and the status bar lie."""
 
     def places(self, app):
         """Every control's (x, y, w, h) on the screen: its published place, at scale k."""
@@ -159,6 +163,35 @@ class Scenarios:
                 self.click_at(app, "DispGoButton")
                 app.wait_title(re.compile(" disp:%d " % (16 + offset)))
                 self.stop_app(app)
+
+    def test_a_screen_too_small_for_its_scale_shows_the_window_at_scale_1(self):
+        """A desktop at twice 100 % on a screen that cannot hold the window at
+        twice its size (1920 x 1080, as many laptops are): the window opens at
+        scale 1, its canvas in blocks of one pixel, and the controls of the
+        lowest row act where they are shown, none of them under the status
+        bar (whatever the system draws at its own scale, such as its menu
+        bar, takes no room from them)."""
+        at_100 = self.start_at(1)
+        controls_height = self.control_area_height(at_100)
+        self.stop_app(at_100)
+        app = self.start_on_small_screen(self.program_path(self.fixture("data.bin", DATA)))
+        self.assertEqual(app.state().get("scale"), "1")
+        self.assertEqual(self.control_area_height(app), controls_height)
+        self.assert_blocks(app, harness.picture(DATA, width=1))
+
+        def acts(kind, name, dx=None, dy=None):
+            before = app.state()["%s:%d" % (kind, app.ids[name])]
+            self.click_at(app, name, dx, dy)
+            wait_until(lambda: app.state()["%s:%d" % (kind, app.ids[name])] != before, what=name + " to change")
+
+        for name in ("InvertCheck", "AlignCheck"):
+            acts("check", name, dx=6)
+        acts("spin", "GridYSpin", dx=app.place("GridYSpin")[2] - 4, dy=3)
+        self.click_at(app, "DispField", dx=10)
+        self.x.key("Home", "shift+End")
+        self.x.type("16")
+        self.click_at(app, "DispGoButton")
+        app.wait_title(re.compile(" disp:16 "))
 
     def test_a_drag_selection_saves_the_same_bytes_at_scale_2(self):
         saved = {}
@@ -312,6 +345,22 @@ class LinuxScale:
     def inner_size(self, app):
         return self.x.geometry(app.wid)[2:]
 
+    def control_area_height(self, app):
+        return self.inner_size(app)[1] - harness.MENU_HEIGHT * app.k
+
+    def start_on_small_screen(self, *args):
+        """A program started at Xft.dpi 192 (scale 2) on a screen of 1920 x 1080
+        of its own."""
+        small = harness.XServer(1920, 1080)
+        self.addCleanup(small.stop)
+        self.x = small  # this test's only; the class's server again afterwards
+        self.addCleanup(delattr, self, "x")
+        small.run("xrdb", "-nocpp", "-load", input=b"Xft.dpi: 192\n")
+        small.env.pop("VEXELOR_SCALE", None)
+        app = self.start(*args)
+        app.k = 1
+        return app
+
     menu_scales = ((1, {}), (2, {}), (3, {}))
 
     def menu_bar_height(self, app):
@@ -430,6 +479,26 @@ class WineScale:
 
     def inner_size(self, app):
         return app.inner_size()
+
+    def control_area_height(self, app):
+        return app.client()[3]
+
+    def start_on_small_screen(self, *args):
+        """A program started at 144 DPI (scale 2) on a screen of 1920 x 1080, in
+        a session of its own; the class's session comes back afterwards."""
+        cls = type(self)
+        cls.session.stop()
+        cls.set_dpi(144)
+        cls.session = winharness.WineSession(screen=(1920, 1080))
+        cls.x = cls.session.x
+
+        def back():
+            cls.session.stop()
+            cls.open_session()
+        self.addCleanup(back)
+        app = self.start(*args)
+        app.k = 1
+        return app
 
     menu_scales = ((1, {"dpi": 96}), (2, {"dpi": 144}), (2, {"dpi": 192}))
 
