@@ -191,7 +191,7 @@ std::vector<HighRun> SplitAtWidths(const std::vector<WidthScore>& slices, const 
     };
     std::vector<HighRun> parts;
     size_t from = 0;  // the part's first high slice
-    for (size_t j = from + kSteadyWidthSlices; j + kSteadyWidthSlices <= high.size(); ++j) {
+    for (size_t j = kSteadyWidthSlices; j + kSteadyWidthSlices <= high.size(); ++j) {
         if (slices[high[j]].width == slices[high[j - 1]].width || j - from < kSteadyWidthSlices ||
             !steady(j - kSteadyWidthSlices, j) || !steady(j, j + kSteadyWidthSlices))
             continue;
@@ -399,9 +399,10 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 // of less than 40 bits, columns 5, 6 and 7 are 0 in nearly every row and one
 // of the low five is not 0 in most (page-aligned offsets have a low byte of
 // 0); for 32-bit numbers under 2^16 (looked for at width 1 and at widths of
-// 8 bytes and their multiples), columns 2 and 3 and one of the low two. Negative numbers (`kOnes`: offsets back into
-// the code before a jump table) are looked for at every width: 64-bit ones
-// down to -2^40 as above, 32-bit ones down to -2^24 by their column 3 alone.
+// 8 bytes and their multiples), columns 2 and 3 and one of the low two.
+// Negative numbers (`kOnes`: offsets back into the code before a jump table)
+// are looked for at every width: 64-bit ones down to -2^40 as above, 32-bit
+// ones down to -2^24 by their column 3 alone.
 // At width 1 numbers of both signs mixed (offsets and small counts in one
 // structure) count too (`kSign`): their high bytes are 0 or 0xFF as the top
 // bit of the byte below them says. Neighbouring bytes that carry bits must
@@ -703,8 +704,8 @@ double StrokeAgreement(const std::vector<uint8_t>& bytes) {
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
-           IsSmoothSequence(bytes) ||
-           IsRecordTable(bytes, width) || IsText(bytes) || IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
+           IsSmoothSequence(bytes) || IsRecordTable(bytes, width) || IsText(bytes) ||
+           IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t s
 // Moves each region's start, which lies on a slice boundary, to where the
 // picture begins as near as the score tells: the first of the longest run of
 // small windows that score as bitmap (of runs equally long, the one scoring
-// more in all), from one slice before the region to two slices into it. Reads at most three slices per region.
+// more in all), from one slice before the region to two slices into it.
+// Reads at most three slices per region.
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // Splits each region where its glyphs change height, as where one font ends
@@ -68,12 +69,14 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 // every row while a low byte mostly is not and whose bits do not agree from
 // byte to byte as a picture's do, and 32- and 64-bit negative numbers (the
 // offsets of jump tables) whose high byte is 0xFF in the same way, or at
-// width 1 numbers of both signs mixed; 16-bit
-// numbers that move by a little from each to the next; records of one length
-// with fields that hold one value throughout, or half of whose bytes repeat
-// one record on with a value other than 0 and 0xFF; text; one row (an
-// instruction, a record) repeated through much of the region; and regions of
-// 95 % bytes of 0. Reads at most 64 KiB of each region.
+// width 1 numbers of both signs mixed; at width 1 a heap's addresses, and
+// bytes whose bits agree from each to the next no better than chance (a
+// picture's strokes run down its rows); 16-bit numbers that move by a little
+// from each to the next; records of one length with fields that hold one
+// value throughout, or half of whose bytes repeat one record on with a value
+// other than 0 and 0xFF; text; one row (an instruction, a record) repeated
+// through much of the region; and regions of 95 % bytes of 0. Reads at most
+// 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines

@@ -81,10 +81,15 @@ void Win32Backend::setMenuItemEnabled(int id, bool enabled) {
 // the status bar. At scale 1 and 100 % the bar is the system's, as it
 // always was. The drop-down items stay the system's: they float over the
 // window and line up with nothing in it.
+bool Win32Backend::drawsMenuBar() const {
+    return scale > 1 || MetricForDpi(SM_CYMENU, dpi) != MetricForDpi(SM_CYMENU, 96);
+}
+
+// The bar's items as the program or the system draws them, k times the bar's
+// height at 100 %.
 void Win32Backend::fitMenuBar() {
     if (!menuBar) return;
-    const bool drawn = scale > 1 || MetricForDpi(SM_CYMENU, dpi) != MetricForDpi(SM_CYMENU, 96);
-    barDrawn = drawn;
+    const bool drawn = drawsMenuBar();
     const auto apply = [&] {
         for (size_t i = 0; i < barTexts.size(); ++i) {
             MENUITEMINFOW mi = {};
@@ -179,7 +184,7 @@ wchar_t Upper(wchar_t c) {
 // text marks that key with '&', as the system would have chosen. -1: none,
 // the system's own answer stands.
 LRESULT Win32Backend::menuChar(wchar_t key, HMENU menu) {
-    if (menu != menuBar || !barDrawn) return -1;
+    if (menu != menuBar || !drawsMenuBar()) return -1;
     for (size_t i = 0; i < barTexts.size(); ++i) {
         const wchar_t m = MnemonicOf(barTexts[i]);
         if (m && Upper(m) == Upper(key)) return MAKELRESULT(i, MNC_EXECUTE);

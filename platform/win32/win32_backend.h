@@ -58,7 +58,6 @@ public:
     HMENU menuBar = nullptr;
     std::vector<std::wstring> barTexts;  // the menu bar's items, left to right
     int barItemHeight = 0;               // asked for the bar's items while the program draws them
-    bool barDrawn = false;               // whether the program draws the bar's items
     HFONT font = nullptr;
     std::map<int, HFONT> smallFonts;  // by pixel height
     HFONT checkFont = nullptr;        // the check boxes' font
@@ -94,6 +93,7 @@ public:
     // The menu bar at the scale: at 1 the system's own; above it drawn by the
     // program, k times as high as the system's at 100 %, in the control font.
     void fitMenuBar();
+    bool drawsMenuBar() const;
     bool measureMenuItem(MEASUREITEMSTRUCT& m);
     bool drawMenuItem(const DRAWITEMSTRUCT& d);
     LRESULT menuChar(wchar_t key, HMENU menu);

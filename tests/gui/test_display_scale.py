@@ -61,6 +61,25 @@ class Scenarios:
         self.x.run("xdotool", "mousemove", str(x + (w // 2 if dx is None else dx)),
                    str(y + (h // 2 if dy is None else dy)), "click", "1")
 
+    @staticmethod
+    def value(app, kind, name):
+        """What the program publishes of a control: "check", "spin" or "scroll"."""
+        return app.state()["%s:%d" % (kind, app.ids[name])]
+
+    def assert_acts(self, app, kind, name, dx=None, dy=None):
+        """A click on a control where it is shown changes what it holds."""
+        before = self.value(app, kind, name)
+        self.click_at(app, name, dx, dy)
+        wait_until(lambda: self.value(app, kind, name) != before, what="%s to change (k=%d)" % (name, app.k))
+
+    def go_to(self, app, displacement):
+        """The displacement typed into its field and its ">" button clicked,
+        where they are shown."""
+        self.click_at(app, "DispField", dx=10 * app.k)
+        self.x.key("Home", "shift+End")
+        self.x.type(str(displacement))
+        self.click_at(app, "DispGoButton")
+
     def screen_canvas(self, app):
         x, y = self.screen_of(app, 0, 0)
         return self.x.grab(x, y, harness.CANVAS_W * app.k, harness.CANVAS_H * app.k)
@@ -130,37 +149,25 @@ class Scenarios:
         for k in self.scales[1:]:
             with self.subTest(k=k):
                 app = self.start_at(k, data)
-
-                def value(kind, name):
-                    return app.state()["%s:%d" % (kind, app.ids[name])]
-
-                def acts(kind, name, dx=None, dy=None):
-                    before = value(kind, name)
-                    self.click_at(app, name, dx, dy)
-                    wait_until(lambda: value(kind, name) != before, what="%s to change (k=%d)" % (name, k))
-
                 # The scroll bars' far arrows (the last square of each bar).
                 x, y, w, h = self.places(app)["WidthScroll"]
-                acts("scroll", "WidthScroll", dx=w - h // 2)
+                self.assert_acts(app, "scroll", "WidthScroll", dx=w - h // 2)
                 app.wait_title("Vexelor, sprsize:2 disp:0 zoom:1")
                 x, y, w, h = self.places(app)["RowScroll"]
-                acts("scroll", "RowScroll", dy=h - w // 2)
-                self.assertEqual(value("scroll", "RowScroll").split(",")[0], "1")
+                self.assert_acts(app, "scroll", "RowScroll", dy=h - w // 2)
+                self.assertEqual(self.value(app, "scroll", "RowScroll").split(",")[0], "1")
                 # Each check box, on and off again.
                 for name in ("GridCheck", "ColumnsCheck", "InvertCheck", "AlignCheck"):
                     for _ in range(2):
-                        acts("check", name, dx=8 * k)
+                        self.assert_acts(app, "check", name, dx=8 * k)
                 # The spin boxes' arrows (the right end of the box): the offset's lower
                 # one (it starts at the top of its range), the grid boxes' upper ones.
                 for name, dy in (("OffsetSpin", 17 * k), ("GridXSpin", 3 * k), ("GridYSpin", 3 * k)):
-                    acts("spin", name, dx=app.place(name)[2] * k - 4 * k, dy=dy)
-                self.assertEqual(value("spin", "GridXSpin").split(",")[0], "9")
+                    self.assert_acts(app, "spin", name, dx=app.place(name)[2] * k - 4 * k, dy=dy)
+                self.assertEqual(self.value(app, "spin", "GridXSpin").split(",")[0], "9")
                 # The displacement field and its ">" button.
-                offset = int(value("spin", "OffsetSpin").split(",")[0])
-                self.click_at(app, "DispField", dx=10 * k)
-                self.x.key("Home", "shift+End")
-                self.x.type("16")
-                self.click_at(app, "DispGoButton")
+                offset = int(self.value(app, "spin", "OffsetSpin").split(",")[0])
+                self.go_to(app, 16)
                 app.wait_title(re.compile(" disp:%d " % (16 + offset)))
                 self.stop_app(app)
 
@@ -178,19 +185,10 @@ class Scenarios:
         self.assertEqual(app.state().get("scale"), "1")
         self.assertEqual(self.control_area_height(app), controls_height)
         self.assert_blocks(app, harness.picture(DATA, width=1))
-
-        def acts(kind, name, dx=None, dy=None):
-            before = app.state()["%s:%d" % (kind, app.ids[name])]
-            self.click_at(app, name, dx, dy)
-            wait_until(lambda: app.state()["%s:%d" % (kind, app.ids[name])] != before, what=name + " to change")
-
         for name in ("InvertCheck", "AlignCheck"):
-            acts("check", name, dx=6)
-        acts("spin", "GridYSpin", dx=app.place("GridYSpin")[2] - 4, dy=3)
-        self.click_at(app, "DispField", dx=10)
-        self.x.key("Home", "shift+End")
-        self.x.type("16")
-        self.click_at(app, "DispGoButton")
+            self.assert_acts(app, "check", name, dx=6)
+        self.assert_acts(app, "spin", "GridYSpin", dx=app.place("GridYSpin")[2] - 4, dy=3)
+        self.go_to(app, 16)
         app.wait_title(re.compile(" disp:16 "))
 
     def test_a_drag_selection_saves_the_same_bytes_at_scale_2(self):
@@ -446,8 +444,8 @@ class WineScale:
         cls.open_session()
 
     @classmethod
-    def open_session(cls):
-        cls.session = winharness.WineSession(screen=(3000, 2400))  # room for the window at twice its size
+    def open_session(cls, screen=(3000, 2400)):  # room for the window at twice its size
+        cls.session = winharness.WineSession(screen=screen)
         cls.x = cls.session.x
 
     @classmethod
@@ -489,8 +487,7 @@ class WineScale:
         cls = type(self)
         cls.session.stop()
         cls.set_dpi(144)
-        cls.session = winharness.WineSession(screen=(1920, 1080))
-        cls.x = cls.session.x
+        cls.open_session(screen=(1920, 1080))
 
         def back():
             cls.session.stop()
