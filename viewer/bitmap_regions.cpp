@@ -352,6 +352,11 @@ constexpr int kSmallStep = 16;
 constexpr double kSmallStepShare = 0.75;
 constexpr size_t kLeastSteps = 32;
 
+// 16-bit numbers: the share of the set bits of every other byte that lie in
+// its low four bits, and the fewest set bits that tell.
+constexpr double kHighByteLowBits = 0.8;
+constexpr size_t kLeastHighByteBits = 32;
+
 // The bytes looked at for records of one layout, the longest record looked
 // for, how near the best a shorter length may agree and still be taken, the
 // fewest records that tell, and how many fixed fields make a table.
@@ -539,6 +544,25 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
+// Whether the bytes, shown 2 bytes a row, are 16-bit numbers of either byte
+// order: the set bits of one of the two byte columns, the numbers' high
+// bytes, lie mostly in its low bits, as numbers under 4096 have them. A
+// glyph's rows are drawn from the left, so a glyph narrower than 16 pixels
+// leaves the low bits of its right byte empty, not the high ones; one of 16
+// pixels uses the bits of both bytes alike.
+bool IsSixteenBitNumbers(const std::vector<uint8_t>& bytes) {
+    for (size_t column = 0; column < 2; ++column) {
+        size_t set = 0, low = 0;
+        for (size_t i = column; i < bytes.size(); i += 2) {
+            set += static_cast<size_t>(__builtin_popcount(bytes[i]));
+            low += static_cast<size_t>(__builtin_popcount(bytes[i] & 0x0F));
+        }
+        if (set >= kLeastHighByteBits && static_cast<double>(low) >= kHighByteLowBits * static_cast<double>(set))
+            return true;
+    }
+    return false;
+}
+
 // Whether the bytes, shown `width` bytes a row, are records of one layout: at
 // the length at which bytes agree most with the byte one length on (the
 // shortest of nearly equal ones), at least two fields hold one value other
@@ -704,7 +728,8 @@ double StrokeAgreement(const std::vector<uint8_t>& bytes) {
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
-           IsSmoothSequence(bytes) || IsRecordTable(bytes, width) || IsText(bytes) ||
+           (width == 2 && IsSixteenBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
+           IsText(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 

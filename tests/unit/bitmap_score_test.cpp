@@ -840,6 +840,19 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // aligned to 32 bits are stored: three bytes of 0 after each row.
     std::vector<uint8_t> padded;
     for (uint8_t row : MakeFont(1, 128, 7, 12)) padded.insert(padded.end(), {row, 0, 0, 0});
+    // 16-bit numbers under 4096 (indexes of a lookup table, as a library of
+    // character data holds them), in either byte order: the high bytes' bits
+    // lie in their low four bits.
+    std::vector<uint8_t> shorts, shortsBigEndian;
+    for (int k = 0; k < 1024; ++k) {
+        const unsigned value = gen() % 6 == 0 ? 0xbf : gen() % 4096;
+        shorts.insert(shorts.end(), {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+        shortsBigEndian.insert(shortsBigEndian.end(), {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+    }
+    // Glyphs 10 pixels wide in rows of 2 bytes: the right byte's bits lie in
+    // its high bits, and some glyphs are drawn right of their middle.
+    std::vector<uint8_t> tenPixels = MakeFont(2, 256, 12, 16);
+    for (size_t i = 1; i < tenPixels.size(); i += 2) tenPixels[i] &= 0xC0;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -853,6 +866,11 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"a table of page offsets", pages, 0, 1, true},
         {"structures of a pointer and empty fields", structures, 0, 1, true},
         {"a curve of 16-bit numbers", curve, 0, 2, true},
+        {"16-bit numbers under 4096 at width 2", shorts, 0, 2, true},
+        {"the same from their second byte", shorts, 1, 2, true},
+        {"the same in the other byte order", shortsBigEndian, 0, 2, true},
+        {"glyphs 10 pixels wide at width 2", tenPixels, 0, 2, false},
+        {"glyphs 16 pixels wide at width 2", MakeFont(2, 256, 13, 16), 0, 2, false},
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
         {"a jump table of negative offsets", jumps, 0, 2, true},
