@@ -323,6 +323,13 @@ constexpr size_t kLeastNumberRows = 16;
 constexpr size_t kLeastTextBytes = 64;
 constexpr double kPrintableShare = 0.97;
 
+// A run of 8 bytes (4 of them or more other than 0) recurring at least this
+// often per KiB, in the first kMostSequenceBytes, with what lies between two
+// of them whole again in fewer than half the cases.
+constexpr size_t kRunBytes = 8;
+constexpr int kLeastRunValues = 4;
+constexpr size_t kLeastRecurrences = 32;
+
 // The share of bytes of 0 that makes a region nearly empty.
 constexpr double kMostZeroShare = 0.95;
 
@@ -670,6 +677,41 @@ bool IsOneRowRepeated(const std::vector<uint8_t>& bytes, int width) {
     return false;
 }
 
+// Whether one run of 8 bytes recurs throughout the bytes, at irregular
+// places, with other bytes between: the fixed part of records of varying
+// length (the elements of a collation table: one 16-bit number after the
+// same prefix). A run that is rows repeating at the region's width (a
+// stroke) does not count, nor one whose bytes up to its next place come
+// again whole after it (a glyph or a record repeated, which other rules
+// judge): a font's glyphs share runs a few times, not throughout.
+bool IsRecurringRun(const std::vector<uint8_t>& bytes, int width) {
+    const size_t count = std::min(bytes.size(), kMostSequenceBytes), w = static_cast<size_t>(width);
+    if (count < kRunBytes + 1) return false;
+    std::vector<std::pair<uint64_t, size_t>> runs;
+    for (size_t i = 0; i + kRunBytes <= count; ++i) {
+        const uint8_t* at = bytes.data() + i;
+        if (std::count(at, at + kRunBytes, uint8_t{0}) > static_cast<std::ptrdiff_t>(kRunBytes) - kLeastRunValues)
+            continue;
+        if (w < kRunBytes && std::memcmp(at, at + w, kRunBytes - w) == 0) continue;
+        uint64_t key = 0;
+        std::memcpy(&key, at, kRunBytes);
+        runs.emplace_back(key, i);
+    }
+    std::sort(runs.begin(), runs.end());
+    size_t most = 0, first = 0;
+    for (size_t a = 0, b = 0; a < runs.size(); a = b) {
+        while (b < runs.size() && runs[b].first == runs[a].first) ++b;
+        if (b - a > most) most = b - a, first = a;
+    }
+    if (most * 1024 < kLeastRecurrences * count) return false;
+    size_t whole = 0;
+    for (size_t k = first; k + 1 < first + most; ++k) {
+        const size_t here = runs[k].second, next = runs[k + 1].second, gap = next - here;
+        whole += next + gap <= bytes.size() && std::memcmp(bytes.data() + here, bytes.data() + next, gap) == 0;
+    }
+    return 2 * whole < most - 1;
+}
+
 // Whether nearly all the bytes are 0: a few entries in an empty table score
 // through their blank rows, but even fonts padded to 32 bits, the sparsest
 // bitmaps here, hold bits in one byte of 7.
@@ -729,7 +771,7 @@ bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
            (width == 2 && IsSixteenBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
-           IsText(bytes) ||
+           IsRecurringRun(bytes, width) || IsText(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 

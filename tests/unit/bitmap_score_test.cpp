@@ -853,6 +853,22 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // its high bits, and some glyphs are drawn right of their middle.
     std::vector<uint8_t> tenPixels = MakeFont(2, 256, 12, 16);
     for (size_t i = 1; i < tenPixels.size(); i += 2) tenPixels[i] &= 0xC0;
+    // Elements of a collation table: one prefix of 10 bytes, then a 16-bit
+    // number, now and then two, or a longer element between.
+    std::vector<uint8_t> collation;
+    const uint8_t prefix[] = {0x04, 0x00, 0x2d, 0x00, 0x5e, 0x05, 0x32, 0x00, 0xaf, 0x00};
+    while (collation.size() < 4096) {
+        collation.insert(collation.end(), std::begin(prefix), std::end(prefix));
+        for (unsigned k = 0, n = gen() % 5 == 0 ? 2 : 1; k < n; ++k)
+            collation.insert(collation.end(), {static_cast<uint8_t>(gen()), static_cast<uint8_t>(gen())});
+        if (gen() % 8 == 0)
+            for (int k = 0; k < 6; ++k) collation.push_back(static_cast<uint8_t>(gen() % 40));
+    }
+    // A font of 8 rows whose last quarter of characters, those it lacks, are
+    // all one glyph, a box.
+    std::vector<uint8_t> lacking = MakeFont(1, 384, 14, 8);
+    const uint8_t box[8] = {0, 0x7e, 0x42, 0x42, 0x42, 0x42, 0x7e, 0};
+    for (int g = 0; g < 128; ++g) lacking.insert(lacking.end(), std::begin(box), std::end(box));
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -871,6 +887,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"the same in the other byte order", shortsBigEndian, 0, 2, true},
         {"glyphs 10 pixels wide at width 2", tenPixels, 0, 2, false},
         {"glyphs 16 pixels wide at width 2", MakeFont(2, 256, 13, 16), 0, 2, false},
+        {"collation elements: one prefix before each number", collation, 0, 2, true},
+        {"a font whose lacking characters are one glyph", lacking, 0, 1, false},
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
         {"a jump table of negative offsets", jumps, 0, 2, true},
