@@ -330,6 +330,11 @@ constexpr size_t kRunBytes = 8;
 constexpr int kLeastRunValues = 4;
 constexpr size_t kLeastRecurrences = 32;
 
+// Grey pixels of 3 bytes: the fewest runs of one value that tell, and the
+// share of them that are 3 bytes long.
+constexpr size_t kLeastRuns = 32;
+constexpr double kTripleRunShare = 0.8;
+
 // The share of bytes of 0 that makes a region nearly empty.
 constexpr double kMostZeroShare = 0.95;
 
@@ -712,6 +717,22 @@ bool IsRecurringRun(const std::vector<uint8_t>& bytes, int width) {
     return 2 * whole < most - 1;
 }
 
+// Whether the bytes are grey pixels of 3 bytes each (red, green and blue
+// alike), as a picture in colour with a count now and then: of the runs of
+// one value other than 0 and 0xFF, 2 bytes long or more, nearly all are 3
+// long. A font's strokes run on for any number of rows (a third of its runs
+// at most are 3 long).
+bool IsGreyPixels(const std::vector<uint8_t>& bytes) {
+    size_t runs = 0, triples = 0;
+    for (size_t i = 0, j = 0; i < bytes.size(); i = j) {
+        while (j < bytes.size() && bytes[j] == bytes[i]) ++j;
+        if (j - i < 2 || bytes[i] == 0 || bytes[i] == 0xFF) continue;
+        ++runs;
+        triples += j - i == 3;
+    }
+    return runs >= kLeastRuns && static_cast<double>(triples) >= kTripleRunShare * static_cast<double>(runs);
+}
+
 // Whether nearly all the bytes are 0: a few entries in an empty table score
 // through their blank rows, but even fonts padded to 32 bits, the sparsest
 // bitmaps here, hold bits in one byte of 7.
@@ -771,7 +792,7 @@ bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     return IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
            (width == 2 && IsSixteenBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
-           IsRecurringRun(bytes, width) || IsText(bytes) ||
+           IsRecurringRun(bytes, width) || IsGreyPixels(bytes) || IsText(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 

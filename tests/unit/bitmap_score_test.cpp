@@ -864,6 +864,15 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         if (gen() % 8 == 0)
             for (int k = 0; k < 6; ++k) collation.push_back(static_cast<uint8_t>(gen() % 40));
     }
+    // A picture in shades of grey, its runs coded: a count, then one pixel
+    // of 3 bytes alike (red, green and blue) repeated, or a few such pixels.
+    std::vector<uint8_t> grey;
+    while (grey.size() < 2048) {
+        const bool run = gen() % 2 == 0;
+        const unsigned pixels = run ? 1 : 1 + gen() % 3;
+        grey.push_back(static_cast<uint8_t>(run ? 0x80 | (2 + gen() % 24) : pixels - 1));
+        for (unsigned k = 0; k < pixels; ++k) grey.insert(grey.end(), 3, static_cast<uint8_t>(1 + gen() % 254));
+    }
     // A font of 8 rows whose last quarter of characters, those it lacks, are
     // all one glyph, a box.
     std::vector<uint8_t> lacking = MakeFont(1, 384, 14, 8);
@@ -888,6 +897,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"glyphs 10 pixels wide at width 2", tenPixels, 0, 2, false},
         {"glyphs 16 pixels wide at width 2", MakeFont(2, 256, 13, 16), 0, 2, false},
         {"collation elements: one prefix before each number", collation, 0, 2, true},
+        {"grey pixels of 3 bytes, their runs coded", grey, 0, 1, true},
         {"a font whose lacking characters are one glyph", lacking, 0, 1, false},
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
