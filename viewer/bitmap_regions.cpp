@@ -368,6 +368,9 @@ constexpr size_t kLeastSteps = 32;
 // its low four bits, and the fewest set bits that tell.
 constexpr double kHighByteLowBits = 0.8;
 constexpr size_t kLeastHighByteBits = 32;
+// Below this share of its rows, the lowest bit of the other byte is a
+// glyph's blank edge.
+constexpr double kLeastEdgeShare = 0.3;
 
 // The bytes looked at for records of one layout, the longest record looked
 // for, how near the best a shorter length may agree and still be taken, the
@@ -569,8 +572,22 @@ bool IsSixteenBitNumbers(const std::vector<uint8_t>& bytes) {
             set += static_cast<size_t>(__builtin_popcount(bytes[i]));
             low += static_cast<size_t>(__builtin_popcount(bytes[i] & 0x0F));
         }
-        if (set >= kLeastHighByteBits && static_cast<double>(low) >= kHighByteLowBits * static_cast<double>(set))
-            return true;
+        if (set < kLeastHighByteBits || static_cast<double>(low) < kHighByteLowBits * static_cast<double>(set))
+            continue;
+        // Glyphs whose pixels run from the lowest bit up (X bitmaps, some
+        // consoles' tiles) and narrower than 16 pixels have their right
+        // byte so too; but their left byte's bit 0 is their left edge,
+        // which a font leaves blank in nearly every row, where the low byte
+        // of a number has its lowest bit set in about half of them (or, for
+        // aligned offsets, never: those are left alone).
+        size_t rows = 0, edge = 0;
+        for (size_t i = column; i < bytes.size(); i += 2) {
+            const size_t other = column == 0 ? i + 1 : i - 1;
+            if (other >= bytes.size() || bytes[other] == 0) continue;
+            ++rows;
+            edge += bytes[other] & 1u;
+        }
+        if (static_cast<double>(edge) >= kLeastEdgeShare * static_cast<double>(rows)) return true;
     }
     return false;
 }

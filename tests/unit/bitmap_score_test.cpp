@@ -878,6 +878,17 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     std::vector<uint8_t> lacking = MakeFont(1, 384, 14, 8);
     const uint8_t box[8] = {0, 0x7e, 0x42, 0x42, 0x42, 0x42, 0x7e, 0};
     for (int g = 0; g < 128; ++g) lacking.insert(lacking.end(), std::begin(box), std::end(box));
+    // The same glyphs with their pixels from the lowest bit up, as X bitmaps
+    // keep them: the right byte's bits now lie in its low bits, as the high
+    // bytes of small numbers do, but the left byte's bit 0 is the glyphs'
+    // blank left edge, where a number's low byte has its lowest bit set in
+    // half the rows.
+    std::vector<uint8_t> lowBitFirst = tenPixels;
+    for (uint8_t& b : lowBitFirst) {
+        uint8_t reversed = 0;
+        for (int k = 0; k < 8; ++k) reversed = static_cast<uint8_t>(reversed | ((b >> k & 1) << (7 - k)));
+        b = reversed;
+    }
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -895,6 +906,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"the same from their second byte", shorts, 1, 2, true},
         {"the same in the other byte order", shortsBigEndian, 0, 2, true},
         {"glyphs 10 pixels wide at width 2", tenPixels, 0, 2, false},
+        {"the same glyphs, their pixels from the lowest bit up", lowBitFirst, 0, 2, false},
         {"glyphs 16 pixels wide at width 2", MakeFont(2, 256, 13, 16), 0, 2, false},
         {"collation elements: one prefix before each number", collation, 0, 2, true},
         {"grey pixels of 3 bytes, their runs coded", grey, 0, 1, true},
