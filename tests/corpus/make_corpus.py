@@ -29,7 +29,8 @@ file, where its bitmaps lie, worked out from the file's own format:
   (for glyphs no wider than that);
 - a desktop pet's sprites (1-bit, 32x32), written down by inspection;
 - synthetic files: a known console font placed at random positions inside real
-  executables and inside random bytes; real X bitmaps (icons of 48x48 back
+  executables and inside random bytes, and in executables also fonts with
+  the bits of every byte reversed; real X bitmaps (icons of 48x48 back
   to back, and large pictures) likewise, true at their bytes per row;
 - Windows executables (an emulator's libraries and word processor, built for
   64 and for 32 bits): the cursors, icons and bitmaps of 1 bit per pixel among
@@ -235,6 +236,11 @@ ICON_HOST = "sort"
 # Executables a font is hidden in, and the font hidden.
 HOSTS = ["ls", "sort", "cp", "date", "stty", "dd"]
 HIDDEN_FONTS = ["Lat15-Fixed16.psf.gz", "Lat15-Terminus32x16.psf.gz", "Uni3-TerminusBold24x12.psf.gz"]
+# Fonts narrower than 16 pixels whose bytes are hidden with their bits
+# reversed (pixels from the lowest bit up, as X bitmaps keep them), each in
+# one of the executables: looked at while the rule for 16-bit numbers was
+# mended for them.
+REVERSED_FONTS = ["Lat15-Terminus20x10.psf.gz", "Uni3-TerminusBold24x12.psf.gz", "Uni3-TerminusBold28x14.psf.gz"]
 
 # Windows executables whose resources hold pictures of 1 bit per pixel
 # behind their headers, with as many more in colour, from the emulator's
@@ -726,6 +732,17 @@ def main():
         noise = rng.randbytes(1 << 20)
         at = rng.randrange(len(noise))
         add(False, "random-with-font-%d" % i, noise[:at] + font[start:start + length] + noise[at:],
+            [(at, length, width)])
+
+    reversed_bits = bytes(int("{:08b}".format(v)[::-1], 2) for v in range(256))
+    places = random.Random(2612)
+    for font_name, host in zip(REVERSED_FONTS, HOSTS):
+        font = gzip.open(find(root, font_name)).read()
+        start, length, width = psf_regions(font)[0]
+        body = open(find(root, host), "rb").read()
+        at = places.randrange(len(body))
+        glyphs = font[start:start + length].translate(reversed_bits)
+        add(False, "%s-with-reversed-%s" % (host, font_name[:-7]), body[:at] + glyphs + body[at:],
             [(at, length, width)])
 
     path, start, end, width, head = DESIGN_SPRITES
