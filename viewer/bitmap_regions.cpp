@@ -330,10 +330,13 @@ constexpr size_t kRunBytes = 8;
 constexpr int kLeastRunValues = 4;
 constexpr size_t kLeastRecurrences = 32;
 
-// Grey pixels of 3 bytes: the fewest runs of one value that tell, and the
-// share of them that are 3 bytes long.
+// Runs of one value: the fewest that tell, and the share of them 3 bytes long
+// that makes grey pixels.
 constexpr size_t kLeastRuns = 32;
 constexpr double kTripleRunShare = 0.8;
+// The share of runs one value up or down from the last that makes a
+// staircase.
+constexpr double kStairShare = 0.5;
 
 // The share of bytes of 0 that makes a region nearly empty.
 constexpr double kMostZeroShare = 0.95;
@@ -734,20 +737,42 @@ bool IsRecurringRun(const std::vector<uint8_t>& bytes, int width) {
     return 2 * whole < most - 1;
 }
 
-// Whether the bytes are grey pixels of 3 bytes each (red, green and blue
-// alike), as a picture in colour with a count now and then: of the runs of
-// one value other than 0 and 0xFF, 2 bytes long or more, nearly all are 3
-// long. A font's strokes run on for any number of rows (a third of its runs
-// at most are 3 long).
-bool IsGreyPixels(const std::vector<uint8_t>& bytes) {
-    size_t runs = 0, triples = 0;
+// A run of one value, other than 0 and 0xFF, 2 bytes long or more: where a
+// font's strokes run on from row to row.
+struct Run {
+    uint8_t value;
+    size_t length;
+};
+
+// The runs of the bytes, in order.
+std::vector<Run> RunsOfOneValue(const std::vector<uint8_t>& bytes) {
+    std::vector<Run> runs;
     for (size_t i = 0, j = 0; i < bytes.size(); i = j) {
         while (j < bytes.size() && bytes[j] == bytes[i]) ++j;
-        if (j - i < 2 || bytes[i] == 0 || bytes[i] == 0xFF) continue;
-        ++runs;
-        triples += j - i == 3;
+        if (j - i >= 2 && bytes[i] != 0 && bytes[i] != 0xFF) runs.push_back(Run{bytes[i], j - i});
     }
-    return runs >= kLeastRuns && static_cast<double>(triples) >= kTripleRunShare * static_cast<double>(runs);
+    return runs;
+}
+
+// Whether the runs are grey pixels of 3 bytes each (red, green and blue
+// alike), as a picture in colour with a count now and then: nearly all runs
+// are 3 long. A font's strokes run on for any number of rows (a third of
+// its runs at most are 3 long).
+bool IsGreyPixels(const std::vector<Run>& runs) {
+    const auto triples = std::count_if(runs.begin(), runs.end(), [](const Run& run) { return run.length == 3; });
+    return runs.size() >= kLeastRuns &&
+           static_cast<double>(triples) >= kTripleRunShare * static_cast<double>(runs.size());
+}
+
+// Whether the runs are a staircase: each run's value one more or one less
+// than the last's in half of them or more, as the tables of a compiler's
+// automata hold them. A font's strokes change from run to run by their
+// shape (a fifth of its runs at most step by one).
+bool IsStaircase(const std::vector<Run>& runs) {
+    if (runs.size() < kLeastRuns) return false;
+    size_t steps = 0;
+    for (size_t k = 1; k < runs.size(); ++k) steps += std::abs(runs[k].value - runs[k - 1].value) == 1;
+    return static_cast<double>(steps) >= kStairShare * static_cast<double>(runs.size() - 1);
 }
 
 // Whether nearly all the bytes are 0: a few entries in an empty table score
@@ -803,13 +828,14 @@ double StrokeAgreement(const std::vector<uint8_t>& bytes) {
     return static_cast<double>(same) / (8.0 * n) - chance / 8.0;
 }
 
-// Whether the bytes are a table of numbers of any of the kinds above, text,
-// one row repeated, or nearly empty.
+// Whether the bytes are grey pixels or a staircase by their runs, a table of
+// numbers of any of the kinds above, text, one row repeated, or nearly empty.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTable(bytes, width) ||
+    const std::vector<Run> runs = RunsOfOneValue(bytes);
+    return IsGreyPixels(runs) || IsStaircase(runs) || IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
            (width == 2 && IsSixteenBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
-           IsRecurringRun(bytes, width) || IsGreyPixels(bytes) || IsText(bytes) ||
+           IsRecurringRun(bytes, width) || IsText(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 

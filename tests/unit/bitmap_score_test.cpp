@@ -873,6 +873,16 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         grey.push_back(static_cast<uint8_t>(run ? 0x80 | (2 + gen() % 24) : pixels - 1));
         for (unsigned k = 0; k < pixels; ++k) grey.insert(grey.end(), 3, static_cast<uint8_t>(1 + gen() % 254));
     }
+    // A compiler's automaton: in each row of 16, a run of 5 of one value,
+    // one less than the last row's, a place further left (a staircase).
+    std::vector<uint8_t> staircase;
+    for (int k = 0; k < 256; ++k) {
+        const uint8_t row[16] = {};
+        const size_t at = staircase.size();
+        staircase.insert(staircase.end(), std::begin(row), std::end(row));
+        std::fill_n(staircase.begin() + static_cast<std::ptrdiff_t>(at + 10 - k % 10), 5,
+                    static_cast<uint8_t>(0x40 - k % 48));
+    }
     // A font of 8 rows whose last quarter of characters, those it lacks, are
     // all one glyph, a box.
     std::vector<uint8_t> lacking = MakeFont(1, 384, 14, 8);
@@ -910,6 +920,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"glyphs 16 pixels wide at width 2", MakeFont(2, 256, 13, 16), 0, 2, false},
         {"collation elements: one prefix before each number", collation, 0, 2, true},
         {"grey pixels of 3 bytes, their runs coded", grey, 0, 1, true},
+        {"runs of one value stepping down by one", staircase, 0, 1, true},
         {"a font whose lacking characters are one glyph", lacking, 0, 1, false},
         {"records with fixed fields", records, 0, 1, true},
         {"records with two fixed fields", counted, 0, 8, true},
