@@ -828,6 +828,14 @@ double StrokeAgreement(const std::vector<uint8_t>& bytes) {
     return static_cast<double>(same) / (8.0 * n) - chance / 8.0;
 }
 
+// Whether 0xFF is the commonest byte, and more common than 0.
+bool MostlyOnes(const std::vector<uint8_t>& bytes) {
+    std::array<size_t, 256> histogram{};
+    for (const uint8_t b : bytes) ++histogram[b];
+    return std::max_element(histogram.begin(), histogram.end()) - histogram.begin() == 0xFF &&
+           histogram[0xFF] > histogram[0];
+}
+
 // Whether the bytes are grey pixels or a staircase by their runs, a table of
 // numbers of any of the kinds above, text, one row repeated, or nearly empty.
 bool IsTable(const std::vector<uint8_t>& bytes, int width) {
@@ -847,6 +855,18 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
     for (const BitmapRegion& region : regions) {
         bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
         bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        if (!IsTable(bytes, region.width)) {
+            kept.push_back(region);
+            continue;
+        }
+        // A picture drawn white on black, as the score reads it where 0xFF
+        // is the commonest byte, 1 or 2 bytes wide, is a table only if it is
+        // one either way (its 0xFF columns read as negative numbers). From 4
+        // bytes on, negative offsets inverted are positive numbers the rules
+        // leave alone there (8-pixel glyphs padded to 4 bytes read so), and
+        // the bytes are judged as they are.
+        if (region.width > 2 || !MostlyOnes(bytes)) continue;
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
         if (!IsTable(bytes, region.width)) kept.push_back(region);
     }
     regions = kept;

@@ -22,7 +22,9 @@
 // too: with the frame read as blank they are scored again, and taken where they
 // show glyphs of the records' length. The best width is the one that scores
 // highest, or a width dividing it that scores nearly as well, or where it holds
-// one whole glyph a row padded with bytes of 0, the padded row's. A slice
+// one whole glyph a row padded with bytes of 0, the padded row's. Where 0xFF
+// is the commonest byte, the bytes inverted are scored too (white on black),
+// and the higher score taken. A slice
 // scoring 0.16 or more (of at most 1) is part of a bitmap, and a run of such
 // slices is one where one of them scores 0.20 or more.
 #include "viewer/bitmap_score.h"
@@ -939,7 +941,7 @@ std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const C
 // frame shows, their copy with the frames blank when that scores better.
 struct Scored {
     Counts counts;
-    std::vector<uint8_t> framed;
+    std::vector<uint8_t> framed, inverted;
     bool measured = false;
     const uint8_t* bytes = nullptr;
     WidthScore best;
@@ -951,6 +953,24 @@ void Prepare(const uint8_t* bytes, size_t count, Scored& s) {
     s.measured = Measure(bytes, count, s.counts);
     if (!s.measured) return;
     s.best = ScoreMeasured(bytes, count, s.counts);
+    // A picture drawn white on black has 0xFF for its blank, where the
+    // rules for blank rows, margins and fixed columns look for 0: where 0xFF
+    // is the commonest byte, its inverse is scored too, and taken where it
+    // scores higher.
+    if (s.counts.commonest == 0xFF && s.best.score < kRegionThreshold) {
+        s.inverted.resize(count);
+        for (size_t i = 0; i < count; ++i) s.inverted[i] = static_cast<uint8_t>(~bytes[i]);
+        Counts invertedCounts;
+        if (Measure(s.inverted.data(), count, invertedCounts)) {
+            const WidthScore invertedBest = ScoreMeasured(s.inverted.data(), count, invertedCounts);
+            if (invertedBest.score > s.best.score) {
+                s.counts = invertedCounts;
+                s.bytes = s.inverted.data();
+                s.best = invertedBest;
+                return;
+            }
+        }
+    }
     const int length = BlankFrames(bytes, count, s.counts, s.framed);
     if (length == 0) return;
     Counts framedCounts;

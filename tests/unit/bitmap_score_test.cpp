@@ -189,6 +189,35 @@ void ExpectEverySliceAt(const std::vector<uint8_t>& bytes, int width, float leas
     EXPECT_EQ(RankWidths(bytes.data(), kScoreSliceBytes)[0].width, width);
 }
 
+// Fonts drawn white on black score as they do black on white, at their
+// width: their blank is 0xFF, and the column of 0xFF right of glyphs
+// narrower than 16 pixels is their margin, not a table's fixed field.
+TEST(BitmapScore, FontsDrawnWhiteOnBlackScoreAtTheirWidth) {
+    // Glyphs of 9 pixels in rows of 2 bytes: the ninth pixel goes on from
+    // the eighth now and then.
+    std::vector<uint8_t> ninePixels;
+    for (uint8_t row : MakeFont(1, 96, 27, 16))
+        ninePixels.insert(ninePixels.end(), {row, static_cast<uint8_t>(row & 0x01 ? 0x80 : 0)});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> font;
+        int width;
+    } cases[] = {
+        {"a dense font of 8 rows", DenseEightRowFont(128, 5), 1},
+        {"glyphs 9 pixels wide", ninePixels, 2},
+        {"glyphs 24 pixels wide", MakeFont(3, 96, 28), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> inverted = c.font;
+        for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
+        const WidthScore best = ScoreBytes(inverted.data(), inverted.size());
+        EXPECT_EQ(best.width, c.width);
+        EXPECT_GE(best.score, kRegionThreshold);
+        EXPECT_EQ(RankWidths(inverted.data(), inverted.size())[0].width, c.width);
+    }
+}
+
 // The frame agrees far better 12 bytes on than the glyphs' rows do one row
 // on; read as blank, it leaves glyphs of 12 rows to be scored at width 1.
 TEST(BitmapScore, GlyphsBehindFramesScoreAtWidthOne) {
@@ -758,6 +787,12 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // A font drawn white on black: its blank rows are 0xFF throughout.
     std::vector<uint8_t> inverted = MakeFont(1, 256, 6, 16);
     for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
+    // Glyphs of 9 pixels in rows of 2 bytes drawn white on black: the right
+    // byte is 0xFF in nearly every row, as the high byte of negative
+    // numbers; read as the score reads it, black on white, it is a font.
+    std::vector<uint8_t> invertedNine;
+    for (uint8_t row : MakeFont(1, 256, 15, 16))
+        invertedNine.insert(invertedNine.end(), {static_cast<uint8_t>(~row), static_cast<uint8_t>(row & 0x01 ? 0x7F : 0xFF)});
     // Program headers of 56 bytes (type and flags, then offsets, addresses
     // and sizes under 2^32), a path and a note among them, as an executable
     // starts, and the words of a hash table's filter: two rows in ten are no
@@ -947,6 +982,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"glyphs of 5 rows in cells of 8", shortGlyphs, 0, 1, false},
         {"8 x 8 glyphs each behind a frame of their size", FramedFont(256, 5), 0, 1, false},
         {"an inverted font", inverted, 0, 1, false},
+        {"an inverted font of 9-pixel glyphs at width 2", invertedNine, 0, 2, false},
         {"4-pixel glyphs in the low bits of rows padded to 4 bytes", narrow, 0, 4, false},
         {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, 1, false},
         {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, 1, false},
