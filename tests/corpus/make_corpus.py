@@ -30,7 +30,7 @@ file, where its bitmaps lie, worked out from the file's own format:
 - a desktop pet's sprites (1-bit, 32x32), written down by inspection;
 - synthetic files: a known console font placed at random positions inside real
   executables and inside random bytes, and in executables also fonts with
-  the bits of every byte reversed; real X bitmaps (icons of 48x48 back
+  the bits of every byte reversed and fonts with every byte inverted; real X bitmaps (icons of 48x48 back
   to back, and large pictures) likewise, true at their bytes per row;
 - Windows executables (an emulator's libraries and word processor, built for
   64 and for 32 bits): the cursors, icons and bitmaps of 1 bit per pixel among
@@ -241,6 +241,10 @@ HIDDEN_FONTS = ["Lat15-Fixed16.psf.gz", "Lat15-Terminus32x16.psf.gz", "Uni3-Term
 # one of the executables: looked at while the rule for 16-bit numbers was
 # mended for them.
 REVERSED_FONTS = ["Lat15-Terminus20x10.psf.gz", "Uni3-TerminusBold24x12.psf.gz", "Uni3-TerminusBold28x14.psf.gz"]
+# Fonts hidden drawn white on black (every byte inverted), each in one of the
+# executables after those above: looked at while the score learnt to read
+# them so.
+INVERTED_FONTS = ["Lat15-VGA8.psf.gz", "Lat15-Terminus20x10.psf.gz"]
 
 # Windows executables whose resources hold pictures of 1 bit per pixel
 # behind their headers, with as many more in colour, from the emulator's
@@ -743,6 +747,17 @@ def main():
         at = places.randrange(len(body))
         glyphs = font[start:start + length].translate(reversed_bits)
         add(False, "%s-with-reversed-%s" % (host, font_name[:-7]), body[:at] + glyphs + body[at:],
+            [(at, length, width)])
+
+    inverted_bits = bytes(255 - v for v in range(256))
+    places = random.Random(2613)
+    for font_name, host in zip(INVERTED_FONTS, HOSTS[len(REVERSED_FONTS):]):
+        font = gzip.open(find(root, font_name)).read()
+        start, length, width = psf_regions(font)[0]
+        body = open(find(root, host), "rb").read()
+        at = places.randrange(len(body))
+        glyphs = font[start:start + length].translate(inverted_bits)
+        add(False, "%s-with-inverted-%s" % (host, font_name[:-7]), body[:at] + glyphs + body[at:],
             [(at, length, width)])
 
     path, start, end, width, head = DESIGN_SPRITES
