@@ -86,6 +86,36 @@ void BM_MapOfOneGiB(benchmark::State& state) {
 BENCHMARK(BM_MapOfOneGiB)->ArgName("random_code")->Arg(kRandom)->Arg(kExecutable)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The worst case of the regions' rules: a 32 MiB file whose every 4 KiB
+// holds a font of 2 KiB among random bytes (8192 regions, each judged).
+void BM_MapOfDenseFile(benchmark::State& state) {
+    static const TempFile file("vexelor-bench-dense.bin", 32 << 20, [] {
+        std::vector<uint8_t> block = Block(kRandom);
+        for (size_t at = 0; at + 4096 <= block.size(); at += 4096) {
+            const std::vector<uint8_t> font = MakeFont(1, 128, static_cast<uint32_t>(at / 4096 % 16), 16);
+            std::memcpy(block.data() + at, font.data(), font.size());
+        }
+        return block;
+    }());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        int64_t size = 0;
+        FileData* data = FileData::OfHandle(OpenForReading(file.path, &size));
+        FileScan scan;
+        ScanFindings found;
+        scan.Start(data, size, kMapRows, nullptr);
+        while (!found.complete) {
+            if (!scan.Take(found)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        state.counters["regions"] = static_cast<double>(found.regions.size());
+        scan.Stop();
+        delete data;
+    }
+}
+BENCHMARK(BM_MapOfDenseFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // A 256 MiB file of random bytes with a font every 256 KiB (1024 regions):
 // F3 from the start to each in turn, back to the start after the last.
 void BM_NextBitmap(benchmark::State& state) {

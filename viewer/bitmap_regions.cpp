@@ -712,26 +712,34 @@ bool IsOneRowRepeated(const std::vector<uint8_t>& bytes, int width) {
 bool IsRecurringRun(const std::vector<uint8_t>& bytes, int width) {
     const size_t count = std::min(bytes.size(), kMostSequenceBytes), w = static_cast<size_t>(width);
     if (count < kRunBytes + 1) return false;
-    std::vector<std::pair<uint64_t, size_t>> runs;
-    for (size_t i = 0; i + kRunBytes <= count; ++i) {
+    // The runs as numbers, sorted, to find the commonest; then its places.
+    const auto key = [&bytes](size_t i) {
+        uint64_t k = 0;
+        std::memcpy(&k, bytes.data() + i, kRunBytes);
+        return k;
+    };
+    const auto counted = [&bytes, w](size_t i) {
         const uint8_t* at = bytes.data() + i;
-        if (std::count(at, at + kRunBytes, uint8_t{0}) > static_cast<std::ptrdiff_t>(kRunBytes) - kLeastRunValues)
-            continue;
-        if (w < kRunBytes && std::memcmp(at, at + w, kRunBytes - w) == 0) continue;
-        uint64_t key = 0;
-        std::memcpy(&key, at, kRunBytes);
-        runs.emplace_back(key, i);
-    }
+        return std::count(at, at + kRunBytes, uint8_t{0}) <= static_cast<std::ptrdiff_t>(kRunBytes) - kLeastRunValues &&
+               (w >= kRunBytes || std::memcmp(at, at + w, kRunBytes - w) != 0);
+    };
+    std::vector<uint64_t> runs;
+    for (size_t i = 0; i + kRunBytes <= count; ++i)
+        if (counted(i)) runs.push_back(key(i));
     std::sort(runs.begin(), runs.end());
-    size_t most = 0, first = 0;
+    size_t most = 0;
+    uint64_t commonest = 0;
     for (size_t a = 0, b = 0; a < runs.size(); a = b) {
-        while (b < runs.size() && runs[b].first == runs[a].first) ++b;
-        if (b - a > most) most = b - a, first = a;
+        while (b < runs.size() && runs[b] == runs[a]) ++b;
+        if (b - a > most) most = b - a, commonest = runs[a];
     }
     if (most * 1024 < kLeastRecurrences * count) return false;
+    std::vector<size_t> places;
+    for (size_t i = 0; i + kRunBytes <= count; ++i)
+        if (key(i) == commonest && counted(i)) places.push_back(i);
     size_t whole = 0;
-    for (size_t k = first; k + 1 < first + most; ++k) {
-        const size_t here = runs[k].second, next = runs[k + 1].second, gap = next - here;
+    for (size_t k = 0; k + 1 < places.size(); ++k) {
+        const size_t here = places[k], next = places[k + 1], gap = next - here;
         whole += next + gap <= bytes.size() && std::memcmp(bytes.data() + here, bytes.data() + next, gap) == 0;
     }
     return 2 * whole < most - 1;
@@ -849,27 +857,48 @@ bool IsTable(const std::vector<uint8_t>& bytes, int width) {
 
 }  // namespace
 
-void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+namespace {
+
+// Whether the region's bytes (its first kMostNumberBytes) are a table.
+bool IsTableRegion(const BitmapRegion& region, const ReadBytesAt& read, std::vector<uint8_t>& bytes) {
+    bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
+    bytes.resize(read(region.start, bytes.data(), bytes.size()));
+    if (!IsTable(bytes, region.width)) return false;
+    // A picture drawn white on black, as the score reads it where 0xFF is
+    // the commonest byte, 1 or 2 bytes wide, is a table only if it is one
+    // either way (its 0xFF columns read as negative numbers). From 4 bytes
+    // on, negative offsets inverted are positive numbers the rules leave
+    // alone there (8-pixel glyphs padded to 4 bytes read so), and the bytes
+    // are judged as they are.
+    if (region.width > 2 || !MostlyOnes(bytes)) return true;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+    return IsTable(bytes, region.width);
+}
+
+// Whether two regions cover the same bytes at the same width.
+bool SameRegion(const BitmapRegion& a, const BitmapRegion& b) {
+    return a.start == b.start && a.length == b.length && a.width == b.width;
+}
+
+// DropNumberTables for regions in file order, passing over those found in
+// `judged` (in file order too), which were judged and kept before.
+void DropTablesNotJudged(std::vector<BitmapRegion>& regions, const ReadBytesAt& read,
+                         const std::vector<BitmapRegion>& judged) {
     std::vector<uint8_t> bytes;
     std::vector<BitmapRegion> kept;
+    size_t k = 0;
     for (const BitmapRegion& region : regions) {
-        bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
-        bytes.resize(read(region.start, bytes.data(), bytes.size()));
-        if (!IsTable(bytes, region.width)) {
+        while (k < judged.size() && judged[k].start < region.start) ++k;
+        if ((k < judged.size() && SameRegion(judged[k], region)) || !IsTableRegion(region, read, bytes))
             kept.push_back(region);
-            continue;
-        }
-        // A picture drawn white on black, as the score reads it where 0xFF
-        // is the commonest byte, 1 or 2 bytes wide, is a table only if it is
-        // one either way (its 0xFF columns read as negative numbers). From 4
-        // bytes on, negative offsets inverted are positive numbers the rules
-        // leave alone there (8-pixel glyphs padded to 4 bytes read so), and
-        // the bytes are judged as they are.
-        if (region.width > 2 || !MostlyOnes(bytes)) continue;
-        for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
-        if (!IsTable(bytes, region.width)) kept.push_back(region);
     }
     regions = kept;
+}
+
+}  // namespace
+
+void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    DropTablesNotJudged(regions, read, {});
 }
 
 namespace {
@@ -972,6 +1001,7 @@ void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const
     const std::vector<BitmapRegion> whole = regions;
     SplitAtNames(regions, read);
     DropNumberTables(regions, read);
+    const std::vector<BitmapRegion> judged = regions;
     std::vector<BitmapRegion> joined;
     size_t in = 0;  // the region of `whole` the last joined piece lies in
     for (const BitmapRegion& piece : regions) {
@@ -987,9 +1017,10 @@ void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const
         joined.push_back(piece);
     }
     // Tables of addresses inside what is left are cut out, and the pieces
-    // around them judged again.
+    // around them judged, as are pieces joined again; regions judged above
+    // and left as they were are not judged twice.
     CutOutAddresses(joined, read);
-    DropNumberTables(joined, read);
+    DropTablesNotJudged(joined, read, judged);
     // What is left shorter than two windows is no picture: a few rows of a
     // table or of text that happen to score, behind or between others.
     regions.clear();
