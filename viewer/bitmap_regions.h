@@ -71,12 +71,16 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 // offsets of jump tables) whose high byte is 0xFF in the same way, or at
 // width 1 numbers of both signs mixed; at width 1 a heap's addresses, and
 // bytes whose bits agree from each to the next no better than chance (a
-// picture's strokes run down its rows); 16-bit numbers that move by a little
+// picture's strokes run down its rows); at width 2 16-bit numbers whose high
+// bytes' bits lie in their low bits, and 16-bit numbers that move by a little
 // from each to the next; records of one length with fields that hold one
 // value throughout, or half of whose bytes repeat one record on with a value
-// other than 0 and 0xFF; text; one row (an instruction, a record) repeated
-// through much of the region; and regions of 95 % bytes of 0. Reads at most
-// 64 KiB of each region.
+// other than 0 and 0xFF; a run of 8 bytes recurring throughout at irregular
+// places; grey pixels of 3 bytes, and runs of one value stepping by one from
+// run to run; text; one row (an instruction, a record) repeated through much
+// of the region; and regions of 95 % bytes of 0. A region 1 or 2 bytes wide
+// whose commonest byte is 0xFF is dropped only where it is a table inverted
+// too (a picture white on black). Reads at most 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines

@@ -24,15 +24,16 @@
 // highest, or a width dividing it that scores nearly as well, or where it holds
 // one whole glyph a row padded with bytes of 0, the padded row's. Where 0xFF
 // is the commonest byte, the bytes inverted are scored too (white on black),
-// and the higher score taken. A slice
-// scoring 0.16 or more (of at most 1) is part of a bitmap, and a run of such
-// slices is one where one of them scores 0.20 or more.
+// and the higher score taken. A slice scoring 0.16 or more (of at most 1) is
+// part of a bitmap, and a run of such slices is one where one of them scores
+// 0.20 or more.
 #include "viewer/bitmap_score.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 // The SSE2 loops, or with VEXELOR_PLAIN_LOOPS the plain loops beside them,
 // which say what each computes: the bitmap finder's fuzzer builds this file a
@@ -937,10 +938,11 @@ std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const C
     return std::vector<WidthScore>(ranked.begin(), ranked.end());
 }
 
-// The bytes to score, with their counts: the bytes as they are, or where a
-// frame shows, their copy with the frames blank when that scores better.
+// The bytes to score, with their counts: the bytes as they are, or their
+// copy inverted or with the frames blank, where that scores better.
 struct Scored {
     Counts counts;
+    Counts otherCounts;  // the inverted copy's, kept for its storage
     std::vector<uint8_t> framed, inverted;
     bool measured = false;
     const uint8_t* bytes = nullptr;
@@ -960,11 +962,10 @@ void Prepare(const uint8_t* bytes, size_t count, Scored& s) {
     if (s.counts.commonest == 0xFF && s.best.score < kRegionThreshold) {
         s.inverted.resize(count);
         for (size_t i = 0; i < count; ++i) s.inverted[i] = static_cast<uint8_t>(~bytes[i]);
-        Counts invertedCounts;
-        if (Measure(s.inverted.data(), count, invertedCounts)) {
-            const WidthScore invertedBest = ScoreMeasured(s.inverted.data(), count, invertedCounts);
+        if (Measure(s.inverted.data(), count, s.otherCounts)) {
+            const WidthScore invertedBest = ScoreMeasured(s.inverted.data(), count, s.otherCounts);
             if (invertedBest.score > s.best.score) {
-                s.counts = invertedCounts;
+                std::swap(s.counts, s.otherCounts);
                 s.bytes = s.inverted.data();
                 s.best = invertedBest;
                 return;
