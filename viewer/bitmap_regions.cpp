@@ -440,37 +440,37 @@ enum class High { kZero, kOnes, kSign };
 bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, High highBytes) {
     const bool signedOnes = highBytes != High::kZero;
     const size_t high = signedOnes && word == 4 ? 1 : word == 8 ? 3 : 2, low = word - high;
+    const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
     std::vector<size_t> rows;
     for (size_t offset = 0; offset < word; ++offset) {
         rows.clear();
-        size_t zero[8] = {};
-        for (size_t r = 0; offset + r * word + word <= bytes.size(); ++r) {
+        size_t zero[8] = {}, other[8] = {};  // other[c]: rows whose high byte c is not as numbers have it
+        // Rows whose high bytes are not as numbers have them, beyond this
+        // many (a row more than the share allowed of every row there is),
+        // say no: the offset is passed over before its last row.
+        const size_t allRows = bytes.size() >= offset + word ? (bytes.size() - offset) / word : 0;
+        const auto tooMany = static_cast<size_t>((1.0 - highZero) * static_cast<double>(allRows)) + 1;
+        bool passed = false;
+        for (size_t r = 0; offset + r * word + word <= bytes.size() && !passed; ++r) {
             const uint8_t* row = bytes.data() + offset + r * word;
             size_t zeros = 0;
             for (size_t c = 0; c < word; ++c) zeros += row[c] == 0;
             if (zeros == word && width == 1) continue;
             rows.push_back(r);
             for (size_t c = 0; c < word; ++c) zero[c] += row[c] == 0;
+            const bool minus = highBytes == High::kOnes || (highBytes == High::kSign && (row[low - 1] & 0x80) != 0);
+            for (size_t c = low; c < word; ++c) {
+                other[c] += row[c] != (minus ? 0xFF : 0x00);
+                passed |= other[c] > tooMany;
+            }
         }
-        if (rows.size() < kLeastNumberRows) continue;
+        if (passed || rows.size() < kLeastNumberRows) continue;
         const auto share = [&rows](size_t count) {
             return static_cast<double>(count) / static_cast<double>(rows.size());
         };
         const size_t leastZero = *std::min_element(zero, zero + low);
-        const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
         bool highEmpty = true;
-        for (size_t c = low; c < word; ++c) {
-            size_t filled = zero[c];
-            if (signedOnes) {
-                filled = 0;
-                for (size_t r : rows) {
-                    const uint8_t* row = bytes.data() + offset + r * word;
-                    const bool minus = highBytes == High::kOnes || (row[low - 1] & 0x80) != 0;
-                    filled += row[c] == (minus ? 0xFF : 0x00);
-                }
-            }
-            highEmpty &= share(filled) >= highZero;
-        }
+        for (size_t c = low; c < word; ++c) highEmpty &= share(rows.size() - other[c]) >= highZero;
         if (!highEmpty || 1.0 - share(leastZero) < kLowByteSet) continue;
         // Only neighbouring bytes that both carry bits say something: rows
         // padded with bytes of 0 (8-pixel glyphs in 32-bit rows) have none.
