@@ -562,35 +562,56 @@ bool IsSmoothSequence(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
-// Whether the bytes, shown 2 bytes a row, are 16-bit numbers of either byte
-// order: the set bits of one of the two byte columns, the numbers' high
-// bytes, lie mostly in its low bits, as numbers under 4096 have them. A
-// glyph's rows are drawn from the left, so a glyph narrower than 16 pixels
+// Whether the bytes at `first` and every `step` bytes on are the high bytes
+// of numbers under 4096 whose low bytes lie `partner` bytes from them: their
+// set bits (kLeastHighByteBits at least) lie mostly in their low four bits.
+// A glyph's rows are drawn from the left, so a glyph narrower than 16 pixels
 // leaves the low bits of its right byte empty, not the high ones; one of 16
-// pixels uses the bits of both bytes alike.
+// pixels uses the bits of both bytes alike. Glyphs whose pixels run from the
+// lowest bit up (X bitmaps, some consoles' tiles) and narrower than 16
+// pixels have their right byte so too; but their left byte's bit 0 is their
+// left edge, which a font leaves blank in nearly every row, where the low
+// byte of a number has its lowest bit set in about half of them (or, for
+// aligned offsets, never: those are left alone).
+bool HighBytesOfSmallNumbers(const std::vector<uint8_t>& bytes, size_t first, size_t step, std::ptrdiff_t partner) {
+    size_t set = 0, low = 0;
+    for (size_t i = first; i < bytes.size(); i += step) {
+        set += static_cast<size_t>(__builtin_popcount(bytes[i]));
+        low += static_cast<size_t>(__builtin_popcount(bytes[i] & 0x0F));
+    }
+    if (set < kLeastHighByteBits || static_cast<double>(low) < kHighByteLowBits * static_cast<double>(set))
+        return false;
+    size_t rows = 0, edge = 0;
+    for (size_t i = first; i < bytes.size(); i += step) {
+        const std::ptrdiff_t other = static_cast<std::ptrdiff_t>(i) + partner;
+        if (other < 0 || static_cast<size_t>(other) >= bytes.size() || bytes[static_cast<size_t>(other)] == 0) continue;
+        ++rows;
+        edge += bytes[static_cast<size_t>(other)] & 1u;
+    }
+    // Low bytes other than 0 in fewer than kLeastNumberRows rows are no
+    // numbers' but padding: glyphs in the low bits of rows padded with
+    // bytes of 0, read from another offset.
+    return rows >= kLeastNumberRows && static_cast<double>(edge) >= kLeastEdgeShare * static_cast<double>(rows);
+}
+
+// Whether the bytes, shown 2 bytes a row, are 16-bit numbers under 4096 of
+// either byte order.
 bool IsSixteenBitNumbers(const std::vector<uint8_t>& bytes) {
-    for (size_t column = 0; column < 2; ++column) {
-        size_t set = 0, low = 0;
-        for (size_t i = column; i < bytes.size(); i += 2) {
-            set += static_cast<size_t>(__builtin_popcount(bytes[i]));
-            low += static_cast<size_t>(__builtin_popcount(bytes[i] & 0x0F));
-        }
-        if (set < kLeastHighByteBits || static_cast<double>(low) < kHighByteLowBits * static_cast<double>(set))
+    return HighBytesOfSmallNumbers(bytes, 0, 2, 1) || HighBytesOfSmallNumbers(bytes, 1, 2, -1);
+}
+
+// Whether the bytes, shown 4 bytes a row or a multiple, are little-endian
+// 32-bit numbers from 256 to 4095 (sizes, counts, indexes), from some
+// offset: their two high bytes 0 in nearly every number, their second byte
+// that of 16-bit numbers under 4096. Those under 256 are left alone: 8-pixel
+// glyphs in rows padded to 4 bytes read so.
+bool IsThirtyTwoBitNumbers(const std::vector<uint8_t>& bytes) {
+    for (size_t offset = 0; offset < 4; ++offset) {
+        size_t words = 0, empty = 0;
+        for (size_t i = offset; i + 4 <= bytes.size(); i += 4, ++words) empty += bytes[i + 2] == 0 && bytes[i + 3] == 0;
+        if (words < kLeastNumberRows || static_cast<double>(empty) < kHighBytesZero * static_cast<double>(words))
             continue;
-        // Glyphs whose pixels run from the lowest bit up (X bitmaps, some
-        // consoles' tiles) and narrower than 16 pixels have their right
-        // byte so too; but their left byte's bit 0 is their left edge,
-        // which a font leaves blank in nearly every row, where the low byte
-        // of a number has its lowest bit set in about half of them (or, for
-        // aligned offsets, never: those are left alone).
-        size_t rows = 0, edge = 0;
-        for (size_t i = column; i < bytes.size(); i += 2) {
-            const size_t other = column == 0 ? i + 1 : i - 1;
-            if (other >= bytes.size() || bytes[other] == 0) continue;
-            ++rows;
-            edge += bytes[other] & 1u;
-        }
-        if (static_cast<double>(edge) >= kLeastEdgeShare * static_cast<double>(rows)) return true;
+        if (HighBytesOfSmallNumbers(bytes, offset + 1, 4, -1)) return true;
     }
     return false;
 }
@@ -850,7 +871,7 @@ bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     const std::vector<Run> runs = RunsOfOneValue(bytes);
     return IsGreyPixels(runs) || IsStaircase(runs) || IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
-           (width == 2 && IsSixteenBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
+           (width == 2 && IsSixteenBitNumbers(bytes)) || (width % 4 == 0 && IsThirtyTwoBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
            IsRecurringRun(bytes, width) || IsText(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }

@@ -72,7 +72,8 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 // width 1 numbers of both signs mixed; at width 1 a heap's addresses, and
 // bytes whose bits agree from each to the next no better than chance (a
 // picture's strokes run down its rows); at width 2 16-bit numbers whose high
-// bytes' bits lie in their low bits, and 16-bit numbers that move by a little
+// bytes' bits lie in their low bits, at widths of 4 bytes and more 32-bit
+// ones from 256 to 4095 alike, and 16-bit numbers that move by a little
 // from each to the next; records of one length with fields that hold one
 // value throughout, or half of whose bytes repeat one record on with a value
 // other than 0 and 0xFF; a run of 8 bytes recurring throughout at irregular

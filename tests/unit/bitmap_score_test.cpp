@@ -863,6 +863,13 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // Glyphs 4 pixels wide in the low bits, their rows padded to 4 bytes.
     std::vector<uint8_t> narrow;
     for (uint8_t row : MakeFont(1, 256, 8, 8)) narrow.insert(narrow.end(), {static_cast<uint8_t>(row >> 4), 0, 0, 0});
+    // 32-bit numbers from 256 to 4095 (sizes, counts): the second byte's bits
+    // lie in its low bits.
+    std::vector<uint8_t> counts32;
+    for (int k = 0; k < 1024; ++k) {
+        const uint32_t value = 256 + gen() % 3840;
+        for (int b = 0; b < 4; ++b) counts32.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
     // A picture 8 bytes wide whose right half is blank throughout.
     std::vector<uint8_t> halfBlank = MakeFont(4, 128, 9, 12);
     std::vector<uint8_t> wide;
@@ -984,6 +991,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"an inverted font", inverted, 0, 1, false},
         {"an inverted font of 9-pixel glyphs at width 2", invertedNine, 0, 2, false},
         {"4-pixel glyphs in the low bits of rows padded to 4 bytes", narrow, 0, 4, false},
+        {"32-bit numbers from 256 to 4095 at width 4", counts32, 0, 4, true},
+        {"the same from their third byte", counts32, 2, 4, true},
         {"sixteen numbers, too few to tell", std::vector<uint8_t>(numbers.begin(), numbers.begin() + 120), 0, 1, false},
         {"an 8 x 8 font", MakeFont(1, 256, 3, 8), 0, 1, false},
         {"a dense font of 8 rows", DenseEightRowFont(256, 6), 0, 1, false},
