@@ -588,10 +588,7 @@ bool HighBytesOfSmallNumbers(const std::vector<uint8_t>& bytes, size_t first, si
         ++rows;
         edge += bytes[static_cast<size_t>(other)] & 1u;
     }
-    // Low bytes other than 0 in fewer than kLeastNumberRows rows are no
-    // numbers' but padding: glyphs in the low bits of rows padded with
-    // bytes of 0, read from another offset.
-    return rows >= kLeastNumberRows && static_cast<double>(edge) >= kLeastEdgeShare * static_cast<double>(rows);
+    return static_cast<double>(edge) >= kLeastEdgeShare * static_cast<double>(rows);
 }
 
 // Whether the bytes, shown 2 bytes a row, are 16-bit numbers under 4096 of
@@ -607,9 +604,16 @@ bool IsSixteenBitNumbers(const std::vector<uint8_t>& bytes) {
 // glyphs in rows padded to 4 bytes read so.
 bool IsThirtyTwoBitNumbers(const std::vector<uint8_t>& bytes) {
     for (size_t offset = 0; offset < 4; ++offset) {
-        size_t words = 0, empty = 0;
-        for (size_t i = offset; i + 4 <= bytes.size(); i += 4, ++words) empty += bytes[i + 2] == 0 && bytes[i + 3] == 0;
-        if (words < kLeastNumberRows || static_cast<double>(empty) < kHighBytesZero * static_cast<double>(words))
+        size_t words = 0, empty = 0, lowSet = 0;
+        for (size_t i = offset; i + 4 <= bytes.size(); i += 4, ++words) {
+            empty += bytes[i + 2] == 0 && bytes[i + 3] == 0;
+            lowSet += bytes[i] != 0;
+        }
+        // Low bytes other than 0 in fewer than kLeastNumberRows words are
+        // no numbers' but padding: glyphs in the low bits of rows padded to
+        // 4 bytes, read from another offset.
+        if (words < kLeastNumberRows || lowSet < kLeastNumberRows ||
+            static_cast<double>(empty) < kHighBytesZero * static_cast<double>(words))
             continue;
         if (HighBytesOfSmallNumbers(bytes, offset + 1, 4, -1)) return true;
     }
