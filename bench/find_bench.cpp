@@ -63,31 +63,35 @@ const std::string& GiBFile(Contents contents) {
     return contents == kRandom ? random.path : executable.path;
 }
 
-// From the open to the last map row: the scan's own thread, polled here.
+// One map of the file, timed from the open to the last map row: the scan's
+// own thread, polled here. Returns the regions found.
+size_t TimeMap(benchmark::State& state, const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    int64_t size = 0;
+    FileData* data = FileData::OfHandle(OpenForReading(path, &size));
+    FileScan scan;
+    ScanFindings found;
+    scan.Start(data, size, kMapRows, nullptr);
+    while (!found.complete) {
+        if (!scan.Take(found)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    scan.Stop();
+    delete data;
+    return found.regions.size();
+}
+
 void BM_MapOfOneGiB(benchmark::State& state) {
     const std::string& path = GiBFile(static_cast<Contents>(state.range(0)));
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        int64_t size = 0;
-        FileData* data = FileData::OfHandle(OpenForReading(path, &size));
-        FileScan scan;
-        ScanFindings found;
-        scan.Start(data, size, kMapRows, nullptr);
-        while (!found.complete) {
-            if (!scan.Take(found)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        scan.Stop();
-        delete data;
-    }
+    for (auto _ : state) TimeMap(state, path);
     state.SetBytesProcessed(state.iterations() * kGiB);
 }
 BENCHMARK(BM_MapOfOneGiB)->ArgName("random_code")->Arg(kRandom)->Arg(kExecutable)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The worst case of the regions' rules: a 32 MiB file whose every 4 KiB
-// holds a font of 2 KiB among random bytes (8192 regions, each judged).
+// holds a font of 2 KiB among random bytes (some 7700 regions, each judged).
 void BM_MapOfDenseFile(benchmark::State& state) {
     static const TempFile file("vexelor-bench-dense.bin", 32 << 20, [] {
         std::vector<uint8_t> block = Block(kRandom);
@@ -97,22 +101,7 @@ void BM_MapOfDenseFile(benchmark::State& state) {
         }
         return block;
     }());
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        int64_t size = 0;
-        FileData* data = FileData::OfHandle(OpenForReading(file.path, &size));
-        FileScan scan;
-        ScanFindings found;
-        scan.Start(data, size, kMapRows, nullptr);
-        while (!found.complete) {
-            if (!scan.Take(found)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        state.counters["regions"] = static_cast<double>(found.regions.size());
-        scan.Stop();
-        delete data;
-    }
+    for (auto _ : state) state.counters["regions"] = static_cast<double>(TimeMap(state, file.path));
 }
 BENCHMARK(BM_MapOfDenseFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

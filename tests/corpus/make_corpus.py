@@ -738,27 +738,22 @@ def main():
         add(False, "random-with-font-%d" % i, noise[:at] + font[start:start + length] + noise[at:],
             [(at, length, width)])
 
+    # Fonts with every byte transformed, each set placed by a generator of
+    # its own, so that no other set moves.
     reversed_bits = bytes(int("{:08b}".format(v)[::-1], 2) for v in range(256))
-    places = random.Random(2612)
-    for font_name, host in zip(REVERSED_FONTS, HOSTS):
-        font = gzip.open(find(root, font_name)).read()
-        start, length, width = psf_regions(font)[0]
-        body = open(find(root, host), "rb").read()
-        at = places.randrange(len(body))
-        glyphs = font[start:start + length].translate(reversed_bits)
-        add(False, "%s-with-reversed-%s" % (host, font_name[:-7]), body[:at] + glyphs + body[at:],
-            [(at, length, width)])
-
     inverted_bits = bytes(255 - v for v in range(256))
-    places = random.Random(2613)
-    for font_name, host in zip(INVERTED_FONTS, HOSTS[len(REVERSED_FONTS):]):
-        font = gzip.open(find(root, font_name)).read()
-        start, length, width = psf_regions(font)[0]
-        body = open(find(root, host), "rb").read()
-        at = places.randrange(len(body))
-        glyphs = font[start:start + length].translate(inverted_bits)
-        add(False, "%s-with-inverted-%s" % (host, font_name[:-7]), body[:at] + glyphs + body[at:],
-            [(at, length, width)])
+    for label, font_names, hosts, table, seed in (
+            ("reversed", REVERSED_FONTS, HOSTS, reversed_bits, 2612),
+            ("inverted", INVERTED_FONTS, HOSTS[len(REVERSED_FONTS):], inverted_bits, 2613)):
+        places = random.Random(seed)
+        for font_name, host in zip(font_names, hosts):
+            font = gzip.open(find(root, font_name)).read()
+            start, length, width = psf_regions(font)[0]
+            body = open(find(root, host), "rb").read()
+            at = places.randrange(len(body))
+            glyphs = font[start:start + length].translate(table)
+            add(False, "%s-with-%s-%s" % (host, label, font_name[:-7]), body[:at] + glyphs + body[at:],
+                [(at, length, width)])
 
     path, start, end, width, head = DESIGN_SPRITES
     data = open(find(root, path), "rb").read()
