@@ -358,6 +358,10 @@ constexpr size_t kLeastStrokePairs = 64;
 constexpr size_t kStrokeBytes = 1024;
 // Characters of text in a row that are a string rather than rows.
 constexpr size_t kLeastTextRun = 12;
+// Prose among objects: the fewest different characters in such a string,
+// and the share of the bytes other than 0 that such strings must fill.
+constexpr int kLeastProseCharacters = 8;
+constexpr double kLeastProseShare = 0.3;
 
 // The bytes looked at for a sequence of 16-bit numbers that change little
 // from each to the next, the most a small step moves, the share of steps
@@ -688,6 +692,37 @@ bool IsText(const std::vector<uint8_t>& bytes) {
     return set >= kLeastTextBytes && static_cast<double>(printable) >= kPrintableShare * static_cast<double>(set);
 }
 
+// The strings of prose in the bytes, [first, end) of each: kLeastTextRun
+// characters of text or more in a row, of kLeastProseCharacters different
+// ones or more. A font's rows make such a run only where a glyph's stroke
+// runs on down a dozen rows or more, and then of a few values only.
+std::vector<std::pair<size_t, size_t>> ProseStrings(const std::vector<uint8_t>& bytes) {
+    std::vector<std::pair<size_t, size_t>> strings;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = at;
+        while (end < bytes.size() && IsTextByte(bytes[end])) ++end;
+        if (end - at >= kLeastTextRun) {
+            std::array<bool, 256> seen{};
+            int different = 0;
+            for (size_t i = at; i < end && different < kLeastProseCharacters; ++i)
+                if (!seen[bytes[i]]) seen[bytes[i]] = true, ++different;
+            if (different >= kLeastProseCharacters) strings.emplace_back(at, end);
+        }
+        at = std::max(end, at + 1);
+    }
+    return strings;
+}
+
+// Whether the bytes are prose among objects: its strings fill
+// kLeastProseShare of the bytes other than 0, the rest being the pointers
+// and counts of the objects that hold them (no font here fills 1 %).
+bool IsProse(const std::vector<uint8_t>& bytes) {
+    size_t set = 0, prose = 0;
+    for (const auto& [first, end] : ProseStrings(bytes)) prose += end - first;
+    for (const uint8_t byte : bytes) set += byte != 0;
+    return set >= kLeastTextBytes && static_cast<double>(prose) >= kLeastProseShare * static_cast<double>(set);
+}
+
 // Whether one row (neither blank nor full) fills a large share of the rows
 // at the region's width: a run of one instruction or one record repeated,
 // which agrees with itself without being a picture. A picture's rows vary
@@ -876,7 +911,7 @@ bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     return IsGreyPixels(runs) || IsStaircase(runs) || IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
            (width == 2 && IsSixteenBitNumbers(bytes)) || (width % 4 == 0 && IsThirtyTwoBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
-           IsRecurringRun(bytes, width) || IsText(bytes) ||
+           IsRecurringRun(bytes, width) || IsText(bytes) || IsProse(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
 
@@ -1016,11 +1051,48 @@ void CutOutAddresses(std::vector<BitmapRegion>& regions, const ReadBytesAt& read
     regions = cut;
 }
 
+// Strings of prose fewer than this many bytes apart (the 0s and line ends
+// between the lines of a message) are one stretch, and a stretch this long
+// or longer is cut out of a region.
+constexpr size_t kProseGap = 16;
+constexpr size_t kLeastProseStretch = 64;
+
+// Cuts the stretches of prose out of each region: a font or a picture next
+// to a program's messages or a docstring makes one region with them, which
+// as a whole reads as text. What is left on either side stays a region of
+// its own where it holds kLeastRegion bytes or more.
+void CutOutProse(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    std::vector<BitmapRegion> cut;
+    std::vector<uint8_t> bytes;
+    for (const BitmapRegion& region : regions) {
+        if (region.length > kMostSplit) {
+            cut.push_back(region);
+            continue;
+        }
+        bytes.resize(static_cast<size_t>(region.length));
+        bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        const std::vector<std::pair<size_t, size_t>> strings = ProseStrings(bytes);
+        size_t from = 0;
+        for (size_t k = 0; k < strings.size();) {
+            const size_t first = strings[k].first;
+            size_t end = strings[k].second;
+            for (++k; k < strings.size() && strings[k].first - end < kProseGap; ++k) end = strings[k].second;
+            if (end - first < kLeastProseStretch) continue;
+            if (static_cast<int64_t>(first - from) >= kLeastRegion) cut.push_back(PartOf(region, from, first));
+            from = end;
+        }
+        if (from == 0 || static_cast<int64_t>(from) + kLeastRegion <= region.length)
+            cut.push_back(PartOf(region, from, static_cast<size_t>(region.length)));
+    }
+    regions = cut;
+}
+
 }  // namespace
 
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
     RefineStarts(regions, sliceBytes, read);
     SplitAtGlyphHeights(regions, read);
+    CutOutProse(regions, read);
     // Pieces cut at names that are tables or text are dropped; short ones
     // kept side by side are joined again, name and all.
     const std::vector<BitmapRegion> whole = regions;

@@ -78,15 +78,17 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 // value throughout, or half of whose bytes repeat one record on with a value
 // other than 0 and 0xFF; a run of 8 bytes recurring throughout at irregular
 // places; grey pixels of 3 bytes, and runs of one value stepping by one from
-// run to run; text; one row (an instruction, a record) repeated through much
+// run to run; text, and prose among the pointers of the objects that hold
+// it; one row (an instruction, a record) repeated through much
 // of the region; and regions of 95 % bytes of 0. A region 1 or 2 bytes wide
 // whose commonest byte is 0xFF is dropped only where it is a table inverted
 // too (a picture white on black). Reads at most 64 KiB of each region.
 void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& read);
 
 // All the finder does to the regions FindRegions made, in order: refines
-// their starts, splits them where the glyph height changes and at names,
-// drops the tables of numbers and text, joins again the pieces cut at a
+// their starts, splits them where the glyph height changes, cuts out the
+// stretches of prose (a program's messages beside its font), splits them at
+// names, drops the tables of numbers and text, joins again the pieces cut at a
 // name that are kept side by side where one is under 1 KiB, and drops what
 // is left under 512 bytes.
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);

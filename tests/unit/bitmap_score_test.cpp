@@ -523,6 +523,44 @@ std::vector<uint8_t> HeapWords(size_t words, uint32_t seed) {
     return heap;
 }
 
+// Lines of prose as a program keeps its messages or an interpreter its
+// docstrings: words, indented lines, each message ended by a 0 and padded
+// to 8 bytes, about `count` bytes in all.
+std::vector<uint8_t> Messages(size_t count, uint32_t seed) {
+    std::mt19937 gen(seed);
+    const char* words[] = {"display", "the", "time", "described", "by", "STRING,", "not", "'now'", "--date=STRING",
+                           "cache", "is", "cleared", "with", "f.cache_clear()", "and", "statistics", "of", "hits"};
+    std::vector<uint8_t> messages;
+    while (messages.size() < count) {
+        std::string line = gen() % 2 ? "  " : "\n    ";
+        while (line.size() < 30 + gen() % 50) line += std::string(words[gen() % 18]) + " ";
+        line += ".\n";
+        messages.insert(messages.end(), line.begin(), line.end());
+        if (gen() % 3 == 0) messages.resize((messages.size() + 8) / 8 * 8);
+    }
+    return messages;
+}
+
+// An interpreter's objects holding docstrings: a header of a count, a
+// pointer to the type, a length, a hash and flags of 0xFF, then the text,
+// and empty words between the objects.
+std::vector<uint8_t> DocstringsAmongObjects(uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> objects;
+    const auto put = [&objects](uint64_t value) {
+        for (int b = 0; b < 8; ++b) objects.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    };
+    while (objects.size() < 4096) {
+        const std::vector<uint8_t> text = Messages(200 + gen() % 600, gen());
+        put(1 + gen() % 4), put(0x7f6c44df1da0u), put(text.size()), put(uint64_t{gen()} << 32 | gen());
+        put(~uint64_t{0});
+        objects.insert(objects.end(), text.begin(), text.end());
+        objects.push_back(0);
+        objects.resize((objects.size() + 7) / 8 * 8 + 8 * (gen() % 24), 0);
+    }
+    return objects;
+}
+
 // Random bytes, the parts back to back and random bytes again, with one
 // region at width 1 over the parts, refined: the regions, and where the
 // parts start and end.
@@ -560,6 +598,36 @@ TEST(BitmapRegions, TablesOfAddressesAreCutOutOfRegions) {
         const auto fontEnd = fontAt + static_cast<int64_t>(font.size());
         EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 256.0);
         EXPECT_NEAR(static_cast<double>(regions[0].start + regions[0].length), static_cast<double>(fontEnd), 512.0);
+    }
+}
+
+// A font next to a program's messages, before them, after them or between
+// them, is a region of its own: the prose is cut out of the region over
+// both, which as a whole reads as text.
+TEST(BitmapRegions, ProseIsCutOutOfRegions) {
+    const std::vector<uint8_t> font = MakeFont(1, 128, 14, 8);
+    const std::vector<uint8_t> before = Messages(600, 3), after = Messages(600, 4);
+    struct Case {
+        const char* what;
+        std::vector<const std::vector<uint8_t>*> parts;
+        size_t fontAt;  // bytes before the font among the parts
+    };
+    const std::vector<Case> cases = {
+        {"a font, then messages", {&font, &after}, 0},
+        {"messages, then a font", {&before, &font}, before.size()},
+        {"a font between messages", {&before, &font, &after}, before.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RefinedParts refined = RefineOverParts(c.parts, 13, 0.4f);
+        const std::vector<BitmapRegion>& regions = refined.regions;
+        ASSERT_EQ(regions.size(), 1u);
+        const auto fontAt = static_cast<int64_t>(refined.at + c.fontAt);
+        // Within a refinement window of the font's start, and within a
+        // string's padding of its end.
+        EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 256.0);
+        EXPECT_GE(regions[0].start + regions[0].length, fontAt + static_cast<int64_t>(font.size()) - 16);
+        EXPECT_LE(regions[0].start + regions[0].length, fontAt + static_cast<int64_t>(font.size()) + 16);
     }
 }
 
@@ -979,6 +1047,7 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
         {"32-bit fields of both signs", signedFields, 0, 1, true},
         {"an interpreter's instructions of an operation and an argument", wordcode, 0, 1, true},
         {"an interpreter's objects: pointers and numbers among strings", objects, 0, 1, true},
+        {"an interpreter's objects holding docstrings", DocstringsAmongObjects(9), 0, 1, true},
         {"single bytes here and there in a table nearly empty", flags, 0, 1, true},
         {"glyphs in the low seven bits", sevenBits, 0, 1, false},
         {"64-bit counts and flags with a pointer now and then", counts, 0, 1, true},
