@@ -15,6 +15,9 @@ namespace {
 // window of 256 bytes still holds a dozen glyphs' rows at width 1.
 constexpr size_t kRefineWindow = 256;
 constexpr size_t kRefineStep = 32;
+// The fewest windows in a row that make a start without looking further
+// (480 bytes: a picture's, not a few records' that happen to score).
+constexpr size_t kLeastStartRun = 8;
 
 // The bytes across a boundary between two slices that make no region are
 // scored where either slice scores this much, and the later slice takes
@@ -253,24 +256,32 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
     int64_t previousEnd = 0;
     for (BitmapRegion& region : regions) {
         const int64_t from = std::max(previousEnd, region.start - sliceBytes);
-        const int64_t to = region.start + std::min(region.length, 2 * sliceBytes);
-        bytes.resize(static_cast<size_t>(to - from));
-        bytes.resize(read(from, bytes.data(), bytes.size()));
         // The longest run of high windows is the picture; shorter runs
         // before it are other things that happen to score, such as a table
         // of few values, cut off by a gap. Of runs equally long, the one
-        // scoring more in all (the earliest of equals).
-        size_t bestAt = 0, bestRun = 0, runAt = 0, run = 0;
-        double bestSum = 0.0, sum = 0.0;
-        for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
-            const float score = ScoreBytes(bytes.data() + at, kRefineWindow).score;
-            if (score < kBitmapThreshold) {
-                run = 0;
-                continue;
+        // scoring more in all (the earliest of equals). The region's first
+        // two slices are looked at, and a third where no run in them is
+        // kLeastStartRun long: a heap before a font may score through most
+        // of the first slice while the font starts late in the second.
+        size_t bestAt = 0, bestRun = 0;
+        for (int64_t slices = 2; slices <= 3 && bestRun < kLeastStartRun; ++slices) {
+            const int64_t to = region.start + std::min(region.length, slices * sliceBytes);
+            if (slices > 2 && to - from <= static_cast<int64_t>(bytes.size())) break;
+            bytes.resize(static_cast<size_t>(to - from));
+            bytes.resize(read(from, bytes.data(), bytes.size()));
+            size_t runAt = 0, run = 0;
+            double bestSum = 0.0, sum = 0.0;
+            bestRun = 0;
+            for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
+                const float score = ScoreBytes(bytes.data() + at, kRefineWindow).score;
+                if (score < kBitmapThreshold) {
+                    run = 0;
+                    continue;
+                }
+                if (run++ == 0) runAt = at, sum = 0.0;
+                sum += score;
+                if (run > bestRun || (run == bestRun && sum > bestSum)) bestRun = run, bestSum = sum, bestAt = runAt;
             }
-            if (run++ == 0) runAt = at, sum = 0.0;
-            sum += score;
-            if (run > bestRun || (run == bestRun && sum > bestSum)) bestRun = run, bestSum = sum, bestAt = runAt;
         }
         if (bestRun > 0) {
             const int64_t start = from + static_cast<int64_t>(bestAt);

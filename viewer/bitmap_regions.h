@@ -45,8 +45,10 @@ void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t s
 // Moves each region's start, which lies on a slice boundary, to where the
 // picture begins as near as the score tells: the first of the longest run of
 // small windows that score as bitmap (of runs equally long, the one scoring
-// more in all), from one slice before the region to two slices into it.
-// Reads at most three slices per region.
+// more in all), from one slice before the region to two slices into it, or
+// three where no run there is 8 windows long (a heap that scores a little
+// before a font starting late in the second slice). Reads at most four
+// slices per region.
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // Splits each region where its glyphs change height, as where one font ends

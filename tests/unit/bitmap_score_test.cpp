@@ -427,6 +427,24 @@ TEST(BitmapRegions, OfRunsEquallyLongTheStartGoesToTheOneScoringMore) {
     EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(cleanAt), 64.0);
 }
 
+// A few records that happen to score early in a region's first slice, and a
+// font that starts late in its second: the start is looked for further on
+// and goes to the font, not to the records' short run.
+TEST(BitmapRegions, AShortRunBeforeAFontLateInTheRegionIsNoStart) {
+    std::vector<uint8_t> records = MakeFont(1, 64, 4, 16);
+    records.resize(320);
+    std::vector<uint8_t> file = RandomBytes(1088, 5);
+    file.insert(file.end(), records.begin(), records.end());
+    const std::vector<uint8_t> gap = RandomBytes(3008 - file.size(), 6);
+    file.insert(file.end(), gap.begin(), gap.end());
+    const auto fontAt = static_cast<int64_t>(file.size());
+    const std::vector<uint8_t> font = MakeFont(1, 256, 3, 16);
+    file.insert(file.end(), font.begin(), font.end());
+    std::vector<BitmapRegion> regions = {{1024, static_cast<int64_t>(file.size()) - 1024, 1, 0.4f}};
+    RefineStarts(regions, kScoreSliceBytes, ReaderOf(file));
+    EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 64.0);
+}
+
 TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
     // Two fonts, one right after the other, as one region: heights that share
     // nothing, and a height followed by one that divides it.
