@@ -10,7 +10,9 @@
 // straight strokes, which pictures have and code lacks; for rows of 2 bytes or
 // more scoring too little that way, also by how much the pixels of edges agree
 // with the pixels below and beside them: shapes whose edges slant, such as
-// sprites and cursors), and raised where rows agree most with the row one
+// sprites and cursors; for glyphs cropped to their ink in rows padded with
+// bytes of 0, as proportional X fonts keep them, by how much their pixels'
+// bits agree with the bits below), and raised where rows agree most with the row one
 // glyph, two glyphs and more further on (a font's blank rows and base lines; at
 // width 1 not where that height is rather the length of rows that repeat
 // whole), and at width 1 where one byte in every 8 (or in every glyph height
@@ -91,6 +93,15 @@ constexpr int kShortestFrameRecord = 6;
 constexpr size_t kLeastFrameRecords = 16;
 constexpr double kFrameShare = 0.9;
 constexpr int kMostFramePlacesDivisor = 2;
+// Narrow glyphs in padded rows: the fewest rows that tell, and the shares
+// of the pixel column's bytes other than 0 that may have their lowest bit
+// set, at most, and must have their highest, at least.
+constexpr size_t kLeastNarrowRows = 64;
+constexpr double kMostLowBit = 0.25;
+constexpr double kLeastHighBit = 0.15;
+// The share of rows whose pixel byte is no less (or no more) than the one
+// above that makes numbers.
+constexpr double kMostOneWay = 0.85;
 
 // Up to one entry per width, held in place: the score runs for every slice
 // of a file, and allocating per slice would cost more than some of its loops.
@@ -716,6 +727,93 @@ bool AddSolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, Pe
     return true;
 }
 
+// Glyphs narrower than their rows padded with bytes of 0, as proportional
+// X fonts keep them (each glyph cropped to its ink, its rows padded to 2, 4
+// or 8 bytes): the first byte columns carry the pixels, from the left (the
+// first column's highest bit often set, the last's lowest rarely), the
+// other columns are 0. Cropped glyphs rarely repeat a row whole, but their
+// strokes carry bits on from row to row. Returns how much more the bits of
+// the pixels' columns agree with those of the row below than their
+// densities give by chance, where the rows look so; else 0. Small numbers
+// in 32-bit words fill the first columns too, but from the lowest bit up,
+// and their bits agree by chance.
+double NarrowGlyphs(const uint8_t* bytes, size_t count, int w) {
+    if (w != 2 && w != 4) return 0.0;
+    const auto step = static_cast<size_t>(w);
+    if (count / step < kLeastNarrowRows + 1) return 0.0;
+    std::array<size_t, kWidths> zeros{};
+    for (size_t i = 0; i < count / step * step; ++i) zeros[i % step] += bytes[i] == 0;
+    const double counted = static_cast<double>(count / step);
+    const auto padding = [&](size_t c) { return static_cast<double>(zeros[c % step]) >= kConstantColumnShare * counted; };
+    // The rows start where the pixels do, wherever the slice starts: after
+    // a column of padding, at the first of a run of columns that carry
+    // pixels, all the others padding.
+    size_t first = 0;
+    while (first < step && (padding(first) || !padding(first + step - 1))) ++first;
+    if (first == step) return 0.0;
+    size_t pixels = 0;
+    while (pixels < step && !padding(first + pixels)) ++pixels;
+    for (size_t c = pixels; c < step; ++c)
+        if (!padding(first + c)) return 0.0;
+    bytes += first;
+    const size_t rows = (count - first) / step;
+    if (pixels == step || 2 * zeros[first] > rows) return 0.0;
+    size_t firstSet = 0, high = 0, lastSet = 0, low = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        const uint8_t* row = bytes + r * step;
+        firstSet += row[0] != 0, high += row[0] >> 7;
+        lastSet += row[pixels - 1] != 0, low += row[pixels - 1] & 1;
+    }
+    if (static_cast<double>(low) > kMostLowBit * static_cast<double>(lastSet) ||
+        static_cast<double>(high) < kLeastHighBit * static_cast<double>(firstSet))
+        return 0.0;
+    // Each column's agreement with the row below beyond its own bits'
+    // chance, over the rows where both carry bits, weighed by those rows.
+    double sum = 0.0;
+    size_t allPairs = 0;
+    for (size_t c = 0; c < pixels; ++c) {
+        size_t pairs = 0, same = 0, rising = 0, falling = 0;
+        std::array<size_t, 8> here{}, next{};
+        for (size_t r = 0; r + 1 < rows; ++r) {
+            const uint8_t b = bytes[r * step + c], below = bytes[(r + 1) * step + c];
+            if (b == 0 || below == 0) continue;
+            same += 8 - BitsSet(b ^ below);
+            for (int k = 0; k < 8; ++k) here[k] += b >> k & 1, next[k] += below >> k & 1;
+            ++pairs, rising += below >= b, falling += below <= b;
+        }
+        if (pairs == 0) continue;
+        // Numbers' higher bytes climb or fall from row to row, or hold one
+        // value; a glyph's strokes go both ways.
+        if (static_cast<double>(std::max(rising, falling)) >= kMostOneWay * static_cast<double>(pairs)) return 0.0;
+        const double n = static_cast<double>(pairs);
+        double chance = 0.0;
+        for (int k = 0; k < 8; ++k) {
+            const double p = static_cast<double>(here[k]) / n, q = static_cast<double>(next[k]) / n;
+            chance += p * q + (1.0 - p) * (1.0 - q);
+        }
+        chance /= 8.0;
+        if (chance >= 1.0) continue;
+        sum += n * (static_cast<double>(same) / (8.0 * n) - chance) / (1.0 - chance);
+        allPairs += pairs;
+    }
+    if (allPairs < kLeastNarrowRows / 2) return 0.0;
+    return std::max(0.0, sum / static_cast<double>(allPairs));
+}
+
+// Lets narrow glyphs in padded rows count their strokes' agreement as rows
+// partly alike, at the measured widths where they show; whether any did.
+bool AddNarrowGlyphs(const uint8_t* bytes, size_t count, PerWidth<WidthParts>& parts) {
+    bool any = false;
+    for (WidthParts& p : parts) {
+        if (!p.measured) continue;
+        const double strokes = NarrowGlyphs(bytes, count, p.width);
+        if (strokes <= 0.0) continue;
+        p.alike += (1.0 - p.alike) * strokes;
+        any = true;
+    }
+    return any;
+}
+
 // Lowers a score by the columns that never change (squared share of those
 // that do), where that can still matter.
 void LowerForConstantColumns(const uint8_t* bytes, size_t count, const Counts& counts, WidthScore& s) {
@@ -890,6 +988,8 @@ WidthScore ScoreMeasured(const uint8_t* bytes, size_t count, const Counts& count
         parts.push_back(MeasureWidth(bytes, count, counts, kappas[c].second));
     WidthScore best = PickBest(Scores(parts), bytes, count, counts, false);
     if (best.score < kRegionThreshold && AddSolidShapes(bytes, count, counts, parts))
+        best = PickBest(Scores(parts), bytes, count, counts, false);
+    if (best.score < kRegionThreshold && AddNarrowGlyphs(bytes, count, parts))
         best = PickBest(Scores(parts), bytes, count, counts, false);
     return best.score >= kBitmapThreshold ? UnpadRows(bytes, count, counts, best) : best;
 }

@@ -249,6 +249,70 @@ std::vector<uint8_t> PointerSprites(int count, uint32_t seed) {
 
 // Solid shapes with slanting edges: their pixels agree with the pixels
 // below and beside them though their rows differ.
+// A proportional font as X servers keep it: each glyph cropped to its ink
+// (3 to 7 pixels wide, 7 to 10 rows, no blank row between glyphs), drawn by
+// one or two pens that drift a pixel left or right now and then from row to
+// row (curves and diagonals) and a bar across now and then, its pixels from
+// the left of the first byte, its rows padded with bytes of 0 to `pad`
+// bytes. Slanted, the rows also move one pixel right every third row up, as
+// italics do.
+std::vector<uint8_t> ProportionalFont(int glyphs, uint32_t seed, size_t pad, bool slanted) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> font;
+    for (int g = 0; g < glyphs; ++g) {
+        const int rows = 7 + static_cast<int>(gen() % 4), slant = slanted ? (rows - 1) / 3 : 0;
+        const int width = 3 + static_cast<int>(gen() % static_cast<unsigned>(5 - slant));
+        std::vector<int> pens(1 + gen() % 2);
+        for (int& x : pens) x = static_cast<int>(gen() % static_cast<unsigned>(width));
+        std::vector<unsigned> glyph;
+        unsigned ink = 0;
+        for (int r = 0; r < rows; ++r) {
+            unsigned row = gen() % 6 == 0 ? (1u << width) - 1 : 0;
+            for (int& x : pens) {
+                const unsigned drift = gen() % 4;
+                x = std::clamp(x + (drift == 0 ? -1 : drift == 1 ? 1 : 0), 0, width - 1);
+                row |= 1u << (width - 1 - x);
+            }
+            if (slanted) row <<= (rows - 1 - r) / 3;
+            glyph.push_back(row);
+            ink |= row;
+        }
+        // Cropped: the leftmost pixel of any row in the byte's highest bit.
+        int left = 0;
+        while (ink >> (left + 1)) ++left;
+        for (const unsigned row : glyph) {
+            font.push_back(static_cast<uint8_t>(row << (7 - left)));
+            font.insert(font.end(), pad - 1, 0);
+        }
+    }
+    return font;
+}
+
+// Glyphs cropped to their ink rarely repeat a row whole, slanted ones even
+// less; their strokes still carry bits on from row to row, and they show at
+// their padded width and make a region. 32-bit numbers that fill the same
+// byte column do not, nor offsets whose middle bytes climb.
+TEST(BitmapScore, ProportionalGlyphsInPaddedRowsScoreAtThePaddedWidth) {
+    for (size_t pad : {2u, 4u})
+        for (const bool slanted : {false, true})
+            for (uint32_t seed : {1u, 2u}) {
+                SCOPED_TRACE(testing::Message() << pad << " bytes a row, " << (slanted ? "slanted" : "upright")
+                                                << ", seed " << seed);
+                const std::vector<uint8_t> font = ProportionalFont(400, seed, pad, slanted);
+                ExpectEverySliceAt(font, static_cast<int>(pad), kBitmapThreshold);
+                EXPECT_GE(HighestSlice(font), kRegionThreshold);
+            }
+    std::mt19937 gen(8);
+    std::vector<uint8_t> small, climbing;
+    for (uint32_t k = 0; k < 2048; ++k) {
+        const uint32_t value = gen() % 256, offset = 0x0e4400 + 16 * k + gen() % 16;
+        for (int b = 0; b < 4; ++b) small.push_back(static_cast<uint8_t>(value >> (8 * b)));
+        for (int b = 0; b < 4; ++b) climbing.push_back(static_cast<uint8_t>(offset >> (8 * b)));
+    }
+    EXPECT_LT(HighestSlice(small), kRegionThreshold);
+    EXPECT_LT(HighestSlice(climbing), kRegionThreshold);
+}
+
 TEST(BitmapScore, SpritesOfSlantingShapesScoreAtTheirWidth) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
