@@ -18,6 +18,14 @@ constexpr size_t kRefineStep = 32;
 // The fewest windows in a row that make a start without looking further
 // (480 bytes: a picture's, not a few records' that happen to score).
 constexpr size_t kLeastStartRun = 8;
+// The share of a run's windows that show one glyph height for windows of
+// other heights before them to be passed over, and the most bytes passed
+// over so.
+constexpr double kMostWindowsShare = 0.6;
+constexpr size_t kMostPassedOver = 512;
+// A run showing no glyph height that is shorter than this many windows (736
+// bytes) gives way to a font's run.
+constexpr size_t kLeastOtherRun = 16;
 
 // The bytes across a boundary between two slices that make no region are
 // scored where either slice scores this much, and the later slice takes
@@ -90,7 +98,7 @@ size_t SplitPoint(const std::vector<uint8_t>& bytes, size_t near, int width, int
 // one of 8). A multiple that shows steadily after the height before showed
 // only briefly (a small font of 8 rows before one of 16) is the height from
 // then on, without a split: a font's height shows at twice itself in
-// stretches too.
+// stretches too, and such windows do not break its run.
 std::vector<size_t> HeightChanges(const std::vector<uint8_t>& bytes, int width) {
     std::vector<int> heights;
     for (size_t at = 0; at + kHeightWindow <= bytes.size(); at += kHeightStep)
@@ -98,7 +106,11 @@ std::vector<size_t> HeightChanges(const std::vector<uint8_t>& bytes, int width) 
     std::vector<size_t> splits;
     int current = 0, steady = 0, run = 0;
     for (size_t k = 0; k + 1 < heights.size(); ++k) {
-        run = k > 0 && heights[k] == heights[k - 1] ? run + 1 : 1;
+        // Windows of a multiple of the height (glyphs that agree at twice
+        // their height more than at it) do not end its run.
+        size_t back = 1;
+        while (back <= k && heights[k] > 0 && heights[k - back] > 0 && heights[k - back] % heights[k] == 0) ++back;
+        run = static_cast<int>(back);
         steady = heights[k] == current ? steady + 1 : steady;
         if (current != 0 && heights[k] > current && heights[k] % current == 0 && run >= kSteadyWindows &&
             steady < kSteadyWindows) {
@@ -251,43 +263,102 @@ void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t s
     }
 }
 
+namespace {
+
+// A run of high windows while a region's start is looked for: its first
+// window, its length in windows, their scores summed, and the glyph height
+// most of them show (0 where none does).
+struct WindowRun {
+    size_t first = 0, windows = 0;
+    double sum = 0.0;
+    int height = 0;
+};
+
+// The glyph height kMostWindowsShare of the run's windows show, or 0.
+int RunHeight(const WindowRun& run, const std::vector<int>& heights) {
+    std::array<size_t, kScoreWidthMaximum + 1> counts{};
+    for (size_t k = run.first; k < run.first + run.windows; ++k)
+        if (heights[k] > 0 && heights[k] <= kScoreWidthMaximum) ++counts[static_cast<size_t>(heights[k])];
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return static_cast<double>(*most) >= kMostWindowsShare * static_cast<double>(run.windows)
+               ? static_cast<int>(most - counts.begin())
+               : 0;
+}
+
+// Whether a run looks like a font: long enough, and showing a glyph height.
+bool FontLike(const WindowRun& run) {
+    return run.windows >= kLeastStartRun && run.height > 0;
+}
+
+// Whether run a makes a better start than run b: a font's run rather than
+// a short one showing no glyph height (a heap's chunks, scoring by their
+// empty words); else the longer, and of runs equally long the one scoring
+// more in all.
+bool BetterStart(const WindowRun& a, const WindowRun& b) {
+    if (FontLike(a) != FontLike(b)) {
+        const WindowRun& other = FontLike(a) ? b : a;
+        if (other.windows < kLeastOtherRun) return FontLike(a);
+    }
+    return a.windows > b.windows || (a.windows == b.windows && a.sum > b.sum);
+}
+
+}  // namespace
+
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
     std::vector<uint8_t> bytes;
+    std::vector<int> heights;  // each window's glyph height
     int64_t previousEnd = 0;
     for (BitmapRegion& region : regions) {
         const int64_t from = std::max(previousEnd, region.start - sliceBytes);
-        // The longest run of high windows is the picture; shorter runs
-        // before it are other things that happen to score, such as a table
-        // of few values, cut off by a gap. Of runs equally long, the one
-        // scoring more in all (the earliest of equals). The region's first
-        // two slices are looked at, and a third where no run in them is
-        // kLeastStartRun long: a heap before a font may score through most
-        // of the first slice while the font starts late in the second.
-        size_t bestAt = 0, bestRun = 0;
-        for (int64_t slices = 2; slices <= 3 && bestRun < kLeastStartRun; ++slices) {
+        // The best run of high windows (BetterStart) is the picture; other
+        // runs are things that happen to score, such as a table of few
+        // values, cut off by a gap. The region's first two slices are looked
+        // at, and a third where the best run in them does not look like a
+        // font: a heap before a font may score through most of the first
+        // slice while the font starts late in the second.
+        WindowRun best;
+        for (int64_t slices = 2; slices <= 3 && !FontLike(best); ++slices) {
             const int64_t to = region.start + std::min(region.length, slices * sliceBytes);
             if (slices > 2 && to - from <= static_cast<int64_t>(bytes.size())) break;
             bytes.resize(static_cast<size_t>(to - from));
             bytes.resize(read(from, bytes.data(), bytes.size()));
-            size_t runAt = 0, run = 0;
-            double bestSum = 0.0, sum = 0.0;
-            bestRun = 0;
+            heights.clear();
+            best = WindowRun{};
+            WindowRun run;
+            const auto close = [&] {
+                if (run.windows == 0) return;
+                run.height = RunHeight(run, heights);
+                if (best.windows == 0 || BetterStart(run, best)) best = run;
+                run = WindowRun{};
+            };
             for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
-                const float score = ScoreBytes(bytes.data() + at, kRefineWindow).score;
-                if (score < kBitmapThreshold) {
-                    run = 0;
+                const WidthScore window = ScoreBytes(bytes.data() + at, kRefineWindow);
+                heights.push_back(window.rows);
+                if (window.score < kBitmapThreshold) {
+                    close();
                     continue;
                 }
-                if (run++ == 0) runAt = at, sum = 0.0;
-                sum += score;
-                if (run > bestRun || (run == bestRun && sum > bestSum)) bestRun = run, bestSum = sum, bestAt = runAt;
+                if (run.windows++ == 0) run.first = heights.size() - 1;
+                run.sum += window.score;
             }
+            close();
         }
-        if (bestRun > 0) {
-            const int64_t start = from + static_cast<int64_t>(bestAt);
-            region.length += region.start - start;
-            region.start = start;
+        if (best.windows == 0) {
+            previousEnd = region.start + region.length;
+            continue;
         }
+        // Where the run shows a glyph height, windows of other heights
+        // before the first that shows it are something else scoring right
+        // before the font, passed over up to kMostPassedOver bytes.
+        size_t first = best.first;
+        if (best.height > 0) {
+            size_t k = first;
+            while (heights[k] != best.height) ++k;
+            if ((k - first) * kRefineStep <= kMostPassedOver) first = k;
+        }
+        const int64_t start = from + static_cast<int64_t>(first * kRefineStep);
+        region.length += region.start - start;
+        region.start = start;
         previousEnd = region.start + region.length;
     }
 }

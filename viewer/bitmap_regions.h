@@ -43,12 +43,14 @@ void ScoreAcrossSlices(std::vector<WidthScore>& slices, int64_t first, int64_t s
                        const ReadBytesAt& read);
 
 // Moves each region's start, which lies on a slice boundary, to where the
-// picture begins as near as the score tells: the first of the longest run of
-// small windows that score as bitmap (of runs equally long, the one scoring
-// more in all), from one slice before the region to two slices into it, or
-// three where no run there is 8 windows long (a heap that scores a little
-// before a font starting late in the second slice). Reads at most four
-// slices per region.
+// picture begins as near as the score tells: the first of the best run of
+// small windows that score as bitmap, from one slice before the region to two
+// slices into it, or three where that run does not look like a font (8
+// windows or more, most showing one glyph height). A font's run is best
+// against one showing no glyph height under 16 windows (a heap's chunks);
+// else the longest, and of runs equally long the one scoring more in all.
+// Where the run shows a glyph height, windows of other heights at its head
+// (up to 512 bytes) are passed over. Reads at most four slices per region.
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // Splits each region where its glyphs change height, as where one font ends

@@ -491,22 +491,47 @@ TEST(BitmapRegions, OfRunsEquallyLongTheStartGoesToTheOneScoringMore) {
     EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(cleanAt), 64.0);
 }
 
-// A few records that happen to score early in a region's first slice, and a
-// font that starts late in its second: the start is looked for further on
-// and goes to the font, not to the records' short run.
-TEST(BitmapRegions, AShortRunBeforeAFontLateInTheRegionIsNoStart) {
+// Something else that scores before a font is no start: a few records that
+// happen to score early in a region's first slice, with a font starting
+// late in its second, where the start is looked for a slice further on; a
+// longer run that shows no glyph height (a heap's chunks, here bytes whose
+// bits change a little from each to the next), with or without a gap before
+// the font. The start goes to the font. (Its glyphs of 14 rows show their
+// height in windows of 256 bytes, as glyphs under 16 rows do.)
+TEST(BitmapRegions, ShortRunsBeforeAFontAreNoStart) {
     std::vector<uint8_t> records = MakeFont(1, 64, 4, 16);
     records.resize(320);
-    std::vector<uint8_t> file = RandomBytes(1088, 5);
-    file.insert(file.end(), records.begin(), records.end());
-    const std::vector<uint8_t> gap = RandomBytes(3008 - file.size(), 6);
-    file.insert(file.end(), gap.begin(), gap.end());
-    const auto fontAt = static_cast<int64_t>(file.size());
-    const std::vector<uint8_t> font = MakeFont(1, 256, 3, 16);
-    file.insert(file.end(), font.begin(), font.end());
-    std::vector<BitmapRegion> regions = {{1024, static_cast<int64_t>(file.size()) - 1024, 1, 0.4f}};
-    RefineStarts(regions, kScoreSliceBytes, ReaderOf(file));
-    EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 64.0);
+    std::mt19937 gen(7);
+    std::vector<uint8_t> drifting;
+    uint8_t row = 0x3C;
+    while (drifting.size() < 480) {
+        if (gen() % 3 == 0) row = static_cast<uint8_t>(row ^ (1u << (gen() % 8)));
+        drifting.push_back(row);
+    }
+    const std::vector<uint8_t> fewer(drifting.begin(), drifting.begin() + 352);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& before;
+        size_t fontAt;  // where the font starts, after random bytes
+    };
+    const std::vector<Case> cases = {
+        {"records, a gap", records, 3008},
+        {"bytes drifting, a gap", drifting, 3008},
+        {"fewer bytes drifting right before the font", fewer, 1088 + fewer.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = RandomBytes(1088, 5);
+        file.insert(file.end(), c.before.begin(), c.before.end());
+        const std::vector<uint8_t> gap = RandomBytes(c.fontAt - file.size(), 6);
+        file.insert(file.end(), gap.begin(), gap.end());
+        const std::vector<uint8_t> font = MakeFont(1, 256, 3, 14);
+        file.insert(file.end(), font.begin(), font.end());
+        std::vector<BitmapRegion> regions = {{1024, static_cast<int64_t>(file.size()) - 1024, 1, 0.4f}};
+        RefineStarts(regions, kScoreSliceBytes, ReaderOf(file));
+        // Within a refinement window of the font's start.
+        EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(c.fontAt), 256.0);
+    }
 }
 
 TEST(BitmapRegions, FontsBackToBackAreSplitWhereTheGlyphHeightChanges) {
