@@ -26,7 +26,8 @@ file, where its bitmaps lie, worked out from the file's own format:
   true at width 1;
 - X bitmap fonts (PCF): the glyphs' table in the bitmaps section; its rows
   are padded to the format's 1, 2, 4 or 8 bytes, which is the true width
-  (for glyphs no wider than that);
+  (for glyphs no wider than that); fixed and proportional ones, the latter
+  also hidden in executables;
 - a desktop pet's sprites (1-bit, 32x32), written down by inspection;
 - synthetic files: a known console font placed at random positions inside real
   executables and inside random bytes, and in executables also fonts with
@@ -65,7 +66,7 @@ PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "cor
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
             "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
             "liballegro4.4", "oneko", "xbitmaps", "libsdl-gfx1.2-5", "qemu-system-arm", "qemu-system-sparc",
-            "qemu-system-mips", "libwine", "xrdp", "perl-tk"]
+            "qemu-system-mips", "libwine", "xrdp", "perl-tk", "xfonts-75dpi", "xfonts-100dpi"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -215,6 +216,20 @@ HELD_OUT_PSF_3 = ["CAG-8x10.psf", "CAG-8x11.psf", "CAG-8x19.psf", "UniCyr-pln-8x
 # Bitmap fonts of the X server (PCF), rows padded to 32 bits: held out, but
 # looked at once while the test for tables of numbers was mended for them.
 HELD_OUT_PCF = ["5x7.pcf.gz", "6x13.pcf.gz", "8x13.pcf.gz", "10x20.pcf.gz", "12x24.pcf.gz", "cursor.pcf.gz"]
+# Proportional X fonts (PCF), each glyph cut to its ink, rows padded to 32
+# bits: of the 75 dpi package, designed on (the score learnt their strokes
+# from all of them), five as they are and one hidden at a random place in an
+# executable; of the 100 dpi package, held out, every 36th file from the
+# fifth, and one more hidden likewise, listed before any was looked at (the
+# package was measured as a whole once, after the score was done).
+DESIGN_PROPORTIONAL = ["timR10-ISO8859-1.pcf.gz", "courBO12-ISO8859-1.pcf.gz", "helvBO14-ISO8859-1.pcf.gz",
+                       "ncenBI18-ISO8859-1.pcf.gz", "lubI24-ISO8859-1.pcf.gz"]
+DESIGN_PROPORTIONAL_HIDDEN = ("timBI14-ISO8859-1.pcf.gz", "cp")
+HELD_OUT_PROPORTIONAL = ["charB18.pcf.gz", "courBO12-ISO8859-1.pcf.gz", "helvB12-ISO8859-1.pcf.gz",
+                         "helvR12-ISO8859-1.pcf.gz", "luIS08-ISO8859-1.pcf.gz", "lubB18-ISO8859-1.pcf.gz",
+                         "lubR10-ISO8859-1.pcf.gz", "lutRS19-ISO8859-1.pcf.gz", "ncenI18-ISO8859-1.pcf.gz",
+                         "timB24-ISO8859-1.pcf.gz", "timR24-ISO8859-1.pcf.gz"]
+HELD_OUT_PROPORTIONAL_HIDDEN = ("timI14-ISO8859-1.pcf.gz", "date")
 # A desktop pet whose 32x32 sprites and their masks (1-bit, 4 bytes a row)
 # lie back to back in its data: where they start and end, written down by
 # looking at the data at width 4 (the first array is the data section's
@@ -720,6 +735,18 @@ def main():
     for name in HELD_OUT_PCF:
         data = gzip.open(find(root, name)).read()
         add(True, name[:-3], data, pcf_regions(data))
+    places = random.Random(2614)
+    for held, folder, names, (hidden, host) in ((False, "75dpi", DESIGN_PROPORTIONAL, DESIGN_PROPORTIONAL_HIDDEN),
+                                                (True, "100dpi", HELD_OUT_PROPORTIONAL, HELD_OUT_PROPORTIONAL_HIDDEN)):
+        for name in names:
+            data = gzip.open(find(root, "%s/%s" % (folder, name))).read()
+            add(held, "%s-%s" % (folder, name[:-3]), data, pcf_regions(data))
+        font = gzip.open(find(root, "%s/%s" % (folder, hidden))).read()
+        (start, length, width), = pcf_regions(font)
+        body = open(find(root, host), "rb").read()
+        at = places.randrange(len(body))
+        add(held, "%s-with-%s-%s" % (host, folder, hidden[:-7]), body[:at] + font[start:start + length] + body[at:],
+            [(at, length, width)])
 
     # A known font at a random place in real executables and in random bytes.
     rng = random.Random(26)
