@@ -161,6 +161,15 @@ BitmapRegion PartOf(const BitmapRegion& region, size_t from, size_t to) {
     return part;
 }
 
+// Reads a region's bytes whole into `bytes`, unless it is longer than
+// kMostSplit (then it is not cut, and nothing is read): whether it was read.
+bool ReadWhole(const BitmapRegion& region, const ReadBytesAt& read, std::vector<uint8_t>& bytes) {
+    if (region.length > kMostSplit) return false;
+    bytes.resize(static_cast<size_t>(region.length));
+    bytes.resize(read(region.start, bytes.data(), bytes.size()));
+    return true;
+}
+
 // A run of high slices, first to last, with its best score.
 struct HighRun {
     size_t first = 0, last = 0;
@@ -368,11 +377,7 @@ void SplitAtGlyphHeights(std::vector<BitmapRegion>& regions, const ReadBytesAt& 
     std::vector<uint8_t> bytes;
     for (const BitmapRegion& region : regions) {
         std::vector<size_t> at;
-        if (region.length <= kMostSplit) {
-            bytes.resize(static_cast<size_t>(region.length));
-            bytes.resize(read(region.start, bytes.data(), bytes.size()));
-            at = HeightChanges(bytes, region.width);
-        }
+        if (ReadWhole(region, read, bytes)) at = HeightChanges(bytes, region.width);
         at.push_back(static_cast<size_t>(region.length));
         size_t from = 0;
         for (size_t to : at) {
@@ -1075,12 +1080,10 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
     std::vector<BitmapRegion> split;
     std::vector<uint8_t> bytes;
     for (const BitmapRegion& region : regions) {
-        if (region.length > kMostSplit) {
+        if (!ReadWhole(region, read, bytes)) {
             split.push_back(region);
             continue;
         }
-        bytes.resize(static_cast<size_t>(region.length));
-        bytes.resize(read(region.start, bytes.data(), bytes.size()));
         size_t from = 0;
         for (size_t at = 0; at < bytes.size(); ++at) {
             const bool startsHere = at == 0 || !IsPrintable(bytes[at - 1]);
@@ -1112,12 +1115,10 @@ void CutOutAddresses(std::vector<BitmapRegion>& regions, const ReadBytesAt& read
     std::vector<BitmapRegion> cut;
     std::vector<uint8_t> bytes;
     for (const BitmapRegion& region : regions) {
-        if (region.width != 1 || region.length > kMostSplit) {
+        if (region.width != 1 || !ReadWhole(region, read, bytes)) {
             cut.push_back(region);
             continue;
         }
-        bytes.resize(static_cast<size_t>(region.length));
-        bytes.resize(read(region.start, bytes.data(), bytes.size()));
         size_t from = 0;
         std::vector<uint8_t> window;
         for (size_t at = 0; at < bytes.size(); at += kAddressWindow) {
@@ -1147,12 +1148,10 @@ void CutOutProse(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
     std::vector<BitmapRegion> cut;
     std::vector<uint8_t> bytes;
     for (const BitmapRegion& region : regions) {
-        if (region.length > kMostSplit) {
+        if (!ReadWhole(region, read, bytes)) {
             cut.push_back(region);
             continue;
         }
-        bytes.resize(static_cast<size_t>(region.length));
-        bytes.resize(read(region.start, bytes.data(), bytes.size()));
         const std::vector<std::pair<size_t, size_t>> strings = ProseStrings(bytes);
         size_t from = 0;
         for (size_t k = 0; k < strings.size();) {
