@@ -1168,6 +1168,82 @@ void CutOutProse(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
     regions = cut;
 }
 
+// The bytes of a region looked at for where its rows begin, and the fewest
+// bars across two bytes that tell the bytes' bit order.
+constexpr size_t kMostAlignBytes = 4096;
+constexpr size_t kLeastBars = 16;
+
+// Moves the start of each region wider than a byte to where its rows begin,
+// a byte or more on: its start lies on a step of the windows it was found
+// with, where a picture's rows may begin anywhere (a font hidden at an odd
+// place). Between two bytes of one row a picture's strokes run on from the
+// last pixel of the one to the first of the next, in the bytes' bit order
+// (highest bit first, or lowest); between the end of one row and the start
+// of the next they hardly do. The rows begin at the place where the fewest
+// rows run on, and of places equally good (blank margins, padding) where
+// the bytes after carry the more bits than those before.
+// Bits are counted for black on white; a picture white on black inverted.
+void AlignToRows(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
+    std::vector<uint8_t> bytes;
+    for (BitmapRegion& region : regions) {
+        if (region.width < 2) continue;
+        const auto w = static_cast<size_t>(region.width);
+        bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostAlignBytes))));
+        bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        if (bytes.size() < kLeastNumberRows * w) continue;
+        // A picture white on black is looked at inverted, its blank 0.
+        if (MostlyOnes(bytes))
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+        std::array<size_t, kScoreWidthMaximum> onHigh{}, onLow{}, ink{};
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            ink[i % w] += bytes[i] != 0;
+            if (i == 0) continue;
+            onHigh[i % w] += (bytes[i - 1] & 1) && (bytes[i] & 0x80);
+            onLow[i % w] += (bytes[i - 1] & 0x80) && (bytes[i] & 1);
+        }
+        const auto gain = [&](size_t j) {
+            return static_cast<int64_t>(ink[j]) - static_cast<int64_t>(ink[(j + w - 1) % w]);
+        };
+        // In one bit order: the place where the fewest rows run on, and of
+        // places nearly as good, the one with the most gain.
+        const size_t slack = std::max<size_t>(1, bytes.size() / w / 100);
+        const auto place = [&](const std::array<size_t, kScoreWidthMaximum>& on) {
+            size_t fewest = 0;
+            for (size_t j = 1; j < w; ++j) fewest = on[j] < on[fewest] ? j : fewest;
+            size_t best = fewest;
+            for (size_t j = 0; j < w; ++j)
+                if (on[j] <= on[fewest] + slack && gain(j) > gain(best)) best = j;
+            return best;
+        };
+        const size_t high = place(onHigh), low = place(onLow);
+        size_t best = high;
+        if (high != low) {
+            // The orders disagree where at the end of a row the other order
+            // meets pixels diagonally apart, which strokes join too. The
+            // true order is the one whose strokes run on inside its rows in
+            // runs of two pixels or more on each side, as bars do; where too
+            // few do for that (glyphs a few pixels wider than a byte), the
+            // row begins where the bits begin, either order.
+            const auto most = [&](const std::array<size_t, kScoreWidthMaximum>& on) {
+                return static_cast<size_t>(std::max_element(on.begin(), on.begin() + region.width) - on.begin());
+            };
+            const size_t inHigh = most(onHigh), inLow = most(onLow);
+            size_t barsHigh = 0, barsLow = 0;
+            for (size_t i = 1; i < bytes.size(); ++i) {
+                const uint8_t before = bytes[i - 1], here = bytes[i];
+                barsHigh += i % w == inHigh && (before & 0x03) == 0x03 && (here & 0xC0) == 0xC0;
+                barsLow += i % w == inLow && (before & 0xC0) == 0xC0 && (here & 0x03) == 0x03;
+            }
+            if (std::max(barsHigh, barsLow) >= kLeastBars)
+                best = barsHigh >= barsLow ? high : low;
+            else
+                best = gain(high) >= gain(low) ? high : low;
+        }
+        region.start += static_cast<int64_t>(best);
+        region.length -= static_cast<int64_t>(best);
+    }
+}
+
 }  // namespace
 
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
@@ -1204,6 +1280,7 @@ void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const
     regions.clear();
     for (const BitmapRegion& region : joined)
         if (region.length >= kLeastRegion) regions.push_back(region);
+    AlignToRows(regions, read);
 }
 
 const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {

@@ -93,8 +93,10 @@ void DropNumberTables(std::vector<BitmapRegion>& regions, const ReadBytesAt& rea
 // their starts, splits them where the glyph height changes, cuts out the
 // stretches of prose (a program's messages beside its font), splits them at
 // names, drops the tables of numbers and text, joins again the pieces cut at a
-// name that are kept side by side where one is under 1 KiB, and drops what
-// is left under 512 bytes.
+// name that are kept side by side where one is under 1 KiB, drops what is
+// left under 512 bytes, and moves the start of each region wider than a byte
+// on to where one of its rows begins (where strokes least run on from one
+// byte to the next, in either bit order).
 void RefineRegions(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read);
 
 // The first region that starts after the byte shown first now, or none.

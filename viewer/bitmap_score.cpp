@@ -96,7 +96,7 @@ constexpr int kMostFramePlacesDivisor = 2;
 // Narrow glyphs in padded rows: the fewest rows that tell, and the shares
 // of the pixel column's bytes other than 0 that may have their lowest bit
 // set, at most, and must have their highest, at least.
-constexpr size_t kLeastNarrowRows = 64;
+constexpr size_t kLeastNarrowRows = 48;
 constexpr double kMostLowBit = 0.25;
 constexpr double kLeastHighBit = 0.15;
 // The share of rows whose pixel byte is no less (or no more) than the one

@@ -14,6 +14,8 @@ files alike:
   it or before it by less than a canvas (481 rows) of its width, within at
   most 3 presses of the view that showed the region before it;
 - the width set is the true one for at least 9 of 10 regions;
+- where that width is more than a byte, the first byte shown starts one of
+  the region's rows (a font hidden at an odd place is shown in step);
 - on the files without bitmaps "next bitmap" finds nothing.
 
 Prints one line per true region and a summary per set. It fails when the
@@ -99,17 +101,26 @@ def main():
         for (start, length, width), (hit, steps, set_width) in zip(truths, judge(shown, truths)):
             shown_ok = hit is not None and steps <= MOST_PRESSES
             width_ok = set_width == width
-            verdict = ("hit" if shown_ok else "MISS") + ("" if width_ok or not shown_ok else " width")
+            # Wider than a byte, the view starts where a row does.
+            stepped = shown_ok and width_ok and width > 1
+            in_step = stepped and (shown[hit][0] - start) % width == 0
+            verdict = ("hit" if shown_ok else "MISS") + ("" if width_ok or not shown_ok else " width") + \
+                (" STEP" if stepped and not in_step else "")
             print("%-9s %-32s %9d %8d %5d | %5s %6s %5s  %s" % (held, name, start, length, width,
                                                                hit, steps, set_width, verdict))
             tally[held]["regions"] += 1
             tally[held]["shown"] += shown_ok
             tally[held]["width right"] += shown_ok and width_ok
+            tally[held]["wide"] += stepped
+            tally[held]["in step"] += in_step
+            if stepped and not in_step:
+                failures.append((held, "%s: region at %d shown out of step with its rows" % (name, start)))
             if not shown_ok:
                 failures.append((held, "%s: region at %d not shown within %d presses" % (name, start, MOST_PRESSES)))
     for held, counts in sorted(tally.items()):
-        print("%s: %d of %d regions shown, width right in %d; %d of %d files without bitmaps left alone"
-              % (held, counts["shown"], counts["regions"], counts["width right"],
+        print("%s: %d of %d regions shown, width right in %d (wider than a byte: %d of %d in step with their rows); "
+              "%d of %d files without bitmaps left alone"
+              % (held, counts["shown"], counts["regions"], counts["width right"], counts["in step"], counts["wide"],
                  counts["empty files right"], counts["empty files"]))
         if counts["width right"] * 10 < counts["regions"] * 9:
             failures.append((held, "%s: the width is right in fewer than 9 of 10 regions" % held))

@@ -10,8 +10,9 @@ import struct
 import harness
 from harness import MENU_HEIGHT, wait_until
 
-# Where the fixture's fonts lie, and their widths in bytes.
-FONTS = ((300000, 2), (900000, 1))
+# Where the fixture's fonts lie, and their widths in bytes: the first at an
+# odd place, so that a row of it starts at every other byte.
+FONTS = ((300001, 2), (900000, 1))
 SIZE = 1200000
 SLICE = 1024
 MAP_ROWS = 481
@@ -143,9 +144,10 @@ class FindTest(harness.GuiTest):
         self.scanned(app)
 
         def at_font(k):
+            """The font in view at its width, from the start of one of its rows."""
             at, width = FONTS[k]
             shown_width, first = self.view(app)
-            return shown_width == width and at - SLICE < first <= at
+            return shown_width == width and at - SLICE < first <= at and (at - first) % width == 0
 
         app.key("F3")
         wait_until(lambda: at_font(0), what="the first font in view")

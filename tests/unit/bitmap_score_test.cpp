@@ -738,6 +738,51 @@ TEST(BitmapRegions, ProseIsCutOutOfRegions) {
     }
 }
 
+// A region wider than a byte starts where a row does, wherever the picture
+// lies: fonts hidden at odd places among random bytes, their pixels from the
+// highest bit or from the lowest, drawn black on white or white on black,
+// glyphs that fill their rows and proportional ones in padded rows.
+TEST(BitmapRegions, RegionsWiderThanAByteStartWhereARowDoes) {
+    const auto reversed = [](std::vector<uint8_t> bytes) {
+        for (uint8_t& b : bytes) {
+            uint8_t r = 0;
+            for (int k = 0; k < 8; ++k) r = static_cast<uint8_t>(r | ((b >> k & 1) << (7 - k)));
+            b = r;
+        }
+        return bytes;
+    };
+    const auto inverted = [](std::vector<uint8_t> bytes) {
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> font;
+        int width;
+    };
+    const std::vector<Case> cases = {
+        {"glyphs 16 pixels wide", MakeFont(2, 256, 21, 16), 2},
+        {"the same, their pixels from the lowest bit", reversed(MakeFont(2, 256, 21, 16)), 2},
+        {"the same white on black", inverted(MakeFont(2, 256, 21, 16)), 2},
+        {"glyphs 24 pixels wide", MakeFont(3, 200, 22, 16), 3},
+        {"proportional glyphs in rows of 4 bytes", ProportionalFont(500, 3, 4, false), 4},
+    };
+    for (const Case& c : cases)
+        for (size_t odd = 1; odd < static_cast<size_t>(c.width); ++odd) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << odd << " bytes past a row's start");
+            std::vector<uint8_t> file = RandomBytes(4096 + odd, 31);
+            const auto fontAt = static_cast<int64_t>(file.size());
+            file.insert(file.end(), c.font.begin(), c.font.end());
+            const std::vector<uint8_t> tail = RandomBytes(4096, 32);
+            file.insert(file.end(), tail.begin(), tail.end());
+            std::vector<BitmapRegion> regions = {{4096, static_cast<int64_t>(c.font.size()), c.width, 0.4f}};
+            RefineRegions(regions, kScoreSliceBytes, ReaderOf(file));
+            ASSERT_EQ(regions.size(), 1u);
+            EXPECT_EQ((regions[0].start - fontAt) % c.width, 0) << "starts at " << regions[0].start;
+            EXPECT_NEAR(static_cast<double>(regions[0].start), static_cast<double>(fontAt), 256.0);
+        }
+}
+
 // Two fonts of one height with a description between them, as a library
 // keeps its fonts, are two regions: the second starts after the name. Glyphs
 // whose rows are printable characters, and names too short or without words,
