@@ -12,8 +12,8 @@
 // with the pixels below and beside them: shapes whose edges slant, such as
 // sprites and cursors; for glyphs cropped to their ink in rows padded with
 // bytes of 0, as proportional X fonts keep them, by how much their pixels'
-// bits agree with the bits below), and raised where rows agree most with the row one
-// glyph, two glyphs and more further on (a font's blank rows and base lines; at
+// bits agree with the bits below), and raised where rows agree most with the
+// row one glyph, two glyphs and more further on (a font's blank rows and base lines; at
 // width 1 not where that height is rather the length of rows that repeat
 // whole), and at width 1 where one byte in every 8 (or in every glyph height
 // found) is 0 far more often than the rest (a dense font's blank row). It is
@@ -728,8 +728,8 @@ bool AddSolidShapes(const uint8_t* bytes, size_t count, const Counts& counts, Pe
 }
 
 // Glyphs narrower than their rows padded with bytes of 0, as proportional
-// X fonts keep them (each glyph cropped to its ink, its rows padded to 2, 4
-// or 8 bytes): the first byte columns carry the pixels, from the left (the
+// X fonts keep them (each glyph cropped to its ink, its rows padded to 2 or
+// 4 bytes): the first byte columns carry the pixels, from the left (the
 // first column's highest bit often set, the last's lowest rarely), the
 // other columns are 0. Cropped glyphs rarely repeat a row whole, but their
 // strokes carry bits on from row to row. Returns how much more the bits of
@@ -1009,7 +1009,7 @@ WidthScore ScoreFramed(const std::vector<uint8_t>& framed, int length, Counts& c
 }
 
 // Every width scored on measured bytes (0 where they say nothing), best
-// first; solid shapes count as in ScoreMeasured.
+// first; solid shapes and narrow glyphs count as in ScoreMeasured.
 std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const Counts& counts, bool measured) {
     PerWidth<WidthParts> parts;
     for (int w = kScoreWidthMinimum; w <= kScoreWidthMaximum; ++w)
@@ -1025,6 +1025,8 @@ std::vector<WidthScore> RankMeasured(const uint8_t* bytes, size_t count, const C
     // do rows padded with bytes of 0.
     WidthScore best = measured ? PickBest(ranked, bytes, count, counts, true) : ranked[0];
     if (measured && best.score < kRegionThreshold && AddSolidShapes(bytes, count, counts, parts))
+        ranked = lowered(), best = PickBest(ranked, bytes, count, counts, true);
+    if (measured && best.score < kRegionThreshold && AddNarrowGlyphs(bytes, count, parts))
         ranked = lowered(), best = PickBest(ranked, bytes, count, counts, true);
     if (measured && best.score >= kBitmapThreshold) {
         const WidthScore unpadded = UnpadRows(bytes, count, counts, best);
