@@ -161,12 +161,17 @@ BitmapRegion PartOf(const BitmapRegion& region, size_t from, size_t to) {
     return part;
 }
 
+// Reads a region's first bytes, at most `most`, into `bytes`.
+void ReadHead(const BitmapRegion& region, const ReadBytesAt& read, size_t most, std::vector<uint8_t>& bytes) {
+    bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(most))));
+    bytes.resize(read(region.start, bytes.data(), bytes.size()));
+}
+
 // Reads a region's bytes whole into `bytes`, unless it is longer than
 // kMostSplit (then it is not cut, and nothing is read): whether it was read.
 bool ReadWhole(const BitmapRegion& region, const ReadBytesAt& read, std::vector<uint8_t>& bytes) {
     if (region.length > kMostSplit) return false;
-    bytes.resize(static_cast<size_t>(region.length));
-    bytes.resize(read(region.start, bytes.data(), bytes.size()));
+    ReadHead(region, read, static_cast<size_t>(region.length), bytes);
     return true;
 }
 
@@ -779,23 +784,31 @@ bool IsText(const std::vector<uint8_t>& bytes) {
     return set >= kLeastTextBytes && static_cast<double>(printable) >= kPrintableShare * static_cast<double>(set);
 }
 
-// The strings of prose in the bytes, [first, end) of each: kLeastTextRun
-// characters of text or more in a row, of kLeastProseCharacters different
-// ones or more. A font's rows make such a run only where a glyph's stroke
-// runs on down a dozen rows or more, and then of a few values only.
-std::vector<std::pair<size_t, size_t>> ProseStrings(const std::vector<uint8_t>& bytes) {
+// The strings in the bytes, [first, end) of each: kLeastTextRun characters
+// of text or more in a row.
+std::vector<std::pair<size_t, size_t>> TextStrings(const std::vector<uint8_t>& bytes) {
     std::vector<std::pair<size_t, size_t>> strings;
     for (size_t at = 0; at < bytes.size();) {
         size_t end = at;
         while (end < bytes.size() && IsTextByte(bytes[end])) ++end;
-        if (end - at >= kLeastTextRun) {
-            std::array<bool, 256> seen{};
-            int different = 0;
-            for (size_t i = at; i < end && different < kLeastProseCharacters; ++i)
-                if (!seen[bytes[i]]) seen[bytes[i]] = true, ++different;
-            if (different >= kLeastProseCharacters) strings.emplace_back(at, end);
-        }
+        if (end - at >= kLeastTextRun) strings.emplace_back(at, end);
         at = std::max(end, at + 1);
+    }
+    return strings;
+}
+
+// The strings of prose in the bytes: those of kLeastProseCharacters
+// different characters or more. A font's rows make such a string only where
+// a glyph's stroke runs on down a dozen rows or more, and then of a few
+// values only.
+std::vector<std::pair<size_t, size_t>> ProseStrings(const std::vector<uint8_t>& bytes) {
+    std::vector<std::pair<size_t, size_t>> strings;
+    for (const auto& string : TextStrings(bytes)) {
+        std::array<bool, 256> seen{};
+        int different = 0;
+        for (size_t i = string.first; i < string.second && different < kLeastProseCharacters; ++i)
+            if (!seen[bytes[i]]) seen[bytes[i]] = true, ++different;
+        if (different >= kLeastProseCharacters) strings.push_back(string);
     }
     return strings;
 }
@@ -951,14 +964,9 @@ bool IsMostlyZero(const std::vector<uint8_t>& bytes) {
 // the strings leave, the rest being text.
 double StrokeAgreement(const std::vector<uint8_t>& bytes) {
     std::vector<bool> inText(bytes.size(), false);
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = at;
-        while (end < bytes.size() && IsTextByte(bytes[end])) ++end;
-        if (end - at >= kLeastTextRun)
-            std::fill(inText.begin() + static_cast<std::ptrdiff_t>(at), inText.begin() + static_cast<std::ptrdiff_t>(end),
-                      true);
-        at = std::max(end, at + 1);
-    }
+    for (const auto& [first, end] : TextStrings(bytes))
+        std::fill(inText.begin() + static_cast<std::ptrdiff_t>(first),
+                  inText.begin() + static_cast<std::ptrdiff_t>(end), true);
     std::array<size_t, 8> setHere{}, setNext{};
     size_t same = 0, pairs = 0, textPairs = 0;
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
@@ -997,7 +1005,8 @@ bool IsTable(const std::vector<uint8_t>& bytes, int width) {
     const std::vector<Run> runs = RunsOfOneValue(bytes);
     return IsGreyPixels(runs) || IsStaircase(runs) || IsNumberTable(bytes, width) ||
            (width == 1 && (IsAddressTable(bytes) || StrokeAgreement(bytes) < kLeastStrokeAgreement)) ||
-           (width == 2 && IsSixteenBitNumbers(bytes)) || (width % 4 == 0 && IsThirtyTwoBitNumbers(bytes)) || IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
+           (width == 2 && IsSixteenBitNumbers(bytes)) || (width % 4 == 0 && IsThirtyTwoBitNumbers(bytes)) ||
+           IsSmoothSequence(bytes) || IsRecordTable(bytes, width) ||
            IsRecurringRun(bytes, width) || IsText(bytes) || IsProse(bytes) ||
            IsOneRowRepeated(bytes, width) || IsMostlyZero(bytes);
 }
@@ -1008,8 +1017,7 @@ namespace {
 
 // Whether the region's bytes (its first kMostNumberBytes) are a table.
 bool IsTableRegion(const BitmapRegion& region, const ReadBytesAt& read, std::vector<uint8_t>& bytes) {
-    bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostNumberBytes))));
-    bytes.resize(read(region.start, bytes.data(), bytes.size()));
+    ReadHead(region, read, kMostNumberBytes, bytes);
     if (!IsTable(bytes, region.width)) return false;
     // A picture drawn white on black, as the score reads it where 0xFF is
     // the commonest byte, 1 or 2 bytes wide, is a table only if it is one
@@ -1102,36 +1110,54 @@ void SplitAtNames(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
 
 namespace {
 
+// Stretches of a region's bytes, [first, end) each, in order.
+using Stretches = std::vector<std::pair<size_t, size_t>>;
+
+// Cuts out of each region that `looked` accepts the stretches `find` finds
+// in its bytes (read whole; regions too long to read so stay as they are).
+// What is left on either side of a stretch stays a region of its own where
+// it holds `least` bytes or more; a region with nothing cut out stays whole.
+template <class Looked, class Find>
+void CutOut(std::vector<BitmapRegion>& regions, const ReadBytesAt& read, int64_t least, Looked looked, Find find) {
+    std::vector<BitmapRegion> cut;
+    std::vector<uint8_t> bytes;
+    for (const BitmapRegion& region : regions) {
+        if (!looked(region) || !ReadWhole(region, read, bytes)) {
+            cut.push_back(region);
+            continue;
+        }
+        size_t from = 0;
+        for (const auto& stretch : find(bytes)) {
+            if (static_cast<int64_t>(stretch.first - from) >= least) cut.push_back(PartOf(region, from, stretch.first));
+            from = stretch.second;
+        }
+        if (from == 0 || static_cast<int64_t>(from) + least <= region.length)
+            cut.push_back(PartOf(region, from, static_cast<size_t>(region.length)));
+    }
+    regions = cut;
+}
+
 // The windows of a width-1 region looked at for addresses.
 constexpr size_t kAddressWindow = 512;
 
 // Cuts out of each width-1 region the windows of kAddressWindow bytes that
 // are tables of addresses: a memory dump's heap mixes them with strings and
 // small structures, and a region over such a mixture is no table as a
-// whole. What is left on either side stays a region of its own where it
-// holds kLeastKeptPiece bytes or more (the smallest font, 128 glyphs of 8
-// rows), so that a table does not leave a trail of short pieces.
+// whole. The pieces left stay regions where they hold kLeastKeptPiece bytes
+// or more (the smallest font, 128 glyphs of 8 rows), so that a table does
+// not leave a trail of short pieces.
 void CutOutAddresses(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
-    std::vector<BitmapRegion> cut;
-    std::vector<uint8_t> bytes;
-    for (const BitmapRegion& region : regions) {
-        if (region.width != 1 || !ReadWhole(region, read, bytes)) {
-            cut.push_back(region);
-            continue;
-        }
-        size_t from = 0;
-        std::vector<uint8_t> window;
+    std::vector<uint8_t> window;
+    const auto widthOne = [](const BitmapRegion& region) { return region.width == 1; };
+    CutOut(regions, read, kLeastKeptPiece, widthOne, [&window](const std::vector<uint8_t>& bytes) {
+        Stretches tables;
         for (size_t at = 0; at < bytes.size(); at += kAddressWindow) {
             const size_t end = std::min(bytes.size(), at + kAddressWindow);
             window.assign(bytes.data() + at, bytes.data() + end);
-            if (!IsAddressTable(window)) continue;
-            if (at - from >= static_cast<size_t>(kLeastKeptPiece)) cut.push_back(PartOf(region, from, at));
-            from = end;
+            if (IsAddressTable(window)) tables.emplace_back(at, end);
         }
-        if (from == 0 || static_cast<int64_t>(from) + kLeastKeptPiece <= region.length)
-            cut.push_back(PartOf(region, from, static_cast<size_t>(region.length)));
-    }
-    regions = cut;
+        return tables;
+    });
 }
 
 // Strings of prose fewer than this many bytes apart (the 0s and line ends
@@ -1142,30 +1168,21 @@ constexpr size_t kLeastProseStretch = 64;
 
 // Cuts the stretches of prose out of each region: a font or a picture next
 // to a program's messages or a docstring makes one region with them, which
-// as a whole reads as text. What is left on either side stays a region of
-// its own where it holds kLeastRegion bytes or more.
+// as a whole reads as text. The pieces left stay regions where they hold
+// kLeastRegion bytes or more.
 void CutOutProse(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
-    std::vector<BitmapRegion> cut;
-    std::vector<uint8_t> bytes;
-    for (const BitmapRegion& region : regions) {
-        if (!ReadWhole(region, read, bytes)) {
-            cut.push_back(region);
-            continue;
-        }
-        const std::vector<std::pair<size_t, size_t>> strings = ProseStrings(bytes);
-        size_t from = 0;
+    const auto every = [](const BitmapRegion&) { return true; };
+    CutOut(regions, read, kLeastRegion, every, [](const std::vector<uint8_t>& bytes) {
+        const Stretches strings = ProseStrings(bytes);
+        Stretches stretches;
         for (size_t k = 0; k < strings.size();) {
             const size_t first = strings[k].first;
             size_t end = strings[k].second;
             for (++k; k < strings.size() && strings[k].first - end < kProseGap; ++k) end = strings[k].second;
-            if (end - first < kLeastProseStretch) continue;
-            if (static_cast<int64_t>(first - from) >= kLeastRegion) cut.push_back(PartOf(region, from, first));
-            from = end;
+            if (end - first >= kLeastProseStretch) stretches.emplace_back(first, end);
         }
-        if (from == 0 || static_cast<int64_t>(from) + kLeastRegion <= region.length)
-            cut.push_back(PartOf(region, from, static_cast<size_t>(region.length)));
-    }
-    regions = cut;
+        return stretches;
+    });
 }
 
 // The bytes of a region looked at for where its rows begin, and the fewest
@@ -1188,8 +1205,7 @@ void AlignToRows(std::vector<BitmapRegion>& regions, const ReadBytesAt& read) {
     for (BitmapRegion& region : regions) {
         if (region.width < 2) continue;
         const auto w = static_cast<size_t>(region.width);
-        bytes.resize(static_cast<size_t>(std::min<int64_t>(region.length, static_cast<int64_t>(kMostAlignBytes))));
-        bytes.resize(read(region.start, bytes.data(), bytes.size()));
+        ReadHead(region, read, kMostAlignBytes, bytes);
         if (bytes.size() < kLeastNumberRows * w) continue;
         // A picture white on black is looked at inverted, its blank 0.
         if (MostlyOnes(bytes))

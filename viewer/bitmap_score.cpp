@@ -13,9 +13,9 @@
 // sprites and cursors; for glyphs cropped to their ink in rows padded with
 // bytes of 0, as proportional X fonts keep them, by how much their pixels'
 // bits agree with the bits below), and raised where rows agree most with the
-// row one glyph, two glyphs and more further on (a font's blank rows and base lines; at
-// width 1 not where that height is rather the length of rows that repeat
-// whole), and at width 1 where one byte in every 8 (or in every glyph height
+// row one glyph, two glyphs and more further on (a font's blank rows and
+// base lines; at width 1 not where that height is rather the length of rows
+// that repeat whole), and at width 1 where one byte in every 8 (or in every glyph height
 // found) is 0 far more often than the rest (a dense font's blank row). It is
 // lowered where bytes some other distance apart agree much better (records of
 // that length), where many blocks repeat a table entry, and by byte columns
@@ -744,7 +744,9 @@ double NarrowGlyphs(const uint8_t* bytes, size_t count, int w) {
     std::array<size_t, kWidths> zeros{};
     for (size_t i = 0; i < count / step * step; ++i) zeros[i % step] += bytes[i] == 0;
     const double counted = static_cast<double>(count / step);
-    const auto padding = [&](size_t c) { return static_cast<double>(zeros[c % step]) >= kConstantColumnShare * counted; };
+    const auto padding = [&](size_t c) {
+        return static_cast<double>(zeros[c % step]) >= kConstantColumnShare * counted;
+    };
     // The rows start where the pixels do, wherever the slice starts: after
     // a column of padding, at the first of a run of columns that carry
     // pixels, all the others padding.

@@ -1012,7 +1012,8 @@ TEST(BitmapRegions, TablesOfNumbersAreDropped) {
     // numbers; read as the score reads it, black on white, it is a font.
     std::vector<uint8_t> invertedNine;
     for (uint8_t row : MakeFont(1, 256, 15, 16))
-        invertedNine.insert(invertedNine.end(), {static_cast<uint8_t>(~row), static_cast<uint8_t>(row & 0x01 ? 0x7F : 0xFF)});
+        invertedNine.insert(invertedNine.end(),
+                            {static_cast<uint8_t>(~row), static_cast<uint8_t>(row & 0x01 ? 0x7F : 0xFF)});
     // Program headers of 56 bytes (type and flags, then offsets, addresses
     // and sizes under 2^32), a path and a note among them, as an executable
     // starts, and the words of a hash table's filter: two rows in ten are no
