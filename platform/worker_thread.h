@@ -11,6 +11,8 @@ public:
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     // Runs run(context) on a new thread; false when none could be started.
+    // The thread runs below the priority of the program's others, so that
+    // the window is served first whenever both want a processor.
     bool Start(void (*run)(void*), void* context);
     // Waits until the thread has ended; nothing when none runs.
     void Join();
@@ -43,3 +45,10 @@ public:
 private:
     WorkerLock& lock_;
 };
+
+// The processors this program may run on (1 where that is not known).
+int WorkerProcessors();
+
+// Lets the calling thread wait: milliseconds of 0 give the processor to
+// any other thread that wants it and return as soon as it is given back.
+void WorkerPause(int milliseconds);

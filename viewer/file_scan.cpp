@@ -92,28 +92,82 @@ void FileScan::Wait() {
 
 void FileScan::Run(void* self) { static_cast<FileScan*>(self)->Work(); }
 
+// A helper: scores spans ahead of the scan's thread until none is left, and
+// waits a little where it is too far ahead.
+void FileScan::RunHelper(void* self) {
+    auto* scan = static_cast<FileScan*>(self);
+    while (!scan->cancel_ && !scan->spansEnd_) {
+        if (!scan->ScoreNextSpan()) WorkerPause(1);
+    }
+}
+
 // The thread: span after span until the end, a stop, or a file cut short.
+// The spans are scored by this thread and its helpers, each taking the next
+// one free; this one places them in file order (their regions depend on
+// those before), so the findings are the same whoever scored a span.
 void FileScan::Work() {
     // Each span is read with the bytes of a picture's header after it, so
     // that a header across the span's end is read whole.
     constexpr auto kAfter = static_cast<int64_t>(kPictureHeaderBytes);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(kSpanBytes + kAfter, size_)));
+    for (Span& span : spans_) {
+        span.bytes.resize(static_cast<size_t>(std::min(kSpanBytes + kAfter, size_)));
+        span.scored = false;
+    }
+    spanCount_ = (size_ + kSpanBytes - 1) / kSpanBytes;
+    nextSpan_ = 0;
+    placed_ = 0;
+    spansEnd_ = false;
+    const int helpers = static_cast<int>(
+        std::min<int64_t>({WorkerProcessors() - 1, kHelpersMost, spanCount_ - 1, kSpansAhead - 1}));
+    for (int k = 0; k < helpers; ++k) helpers_[k].Start(RunHelper, this);
+
     auto published = std::chrono::steady_clock::now();
-    for (int64_t at = 0; at < size_ && !cancel_; at += kSpanBytes) {
-        const int64_t want = std::min(kSpanBytes, size_ - at);
-        const int64_t read = data_->Read(at, bytes.data(), std::min(want + kAfter, size_ - at));
-        const int64_t got = std::min(read, want);
-        if (got <= 0) break;
-        ScoreSpan(bytes.data(), got, read, at);
-        if (got < want) break;
+    for (int64_t n = 0; n < spanCount_ && !cancel_; ++n) {
+        Span& span = spans_[n % kSpansAhead];
+        // While a helper scores this span, this thread scores one after it.
+        while (!span.scored && !cancel_) {
+            if (!ScoreNextSpan()) WorkerPause(0);
+        }
+        if (cancel_) break;
+        const int64_t at = n * kSpanBytes;
+        const bool whole = span.got == std::min(kSpanBytes, size_ - at);
+        if (span.got > 0) PlaceSpan(span, at);
+        span.scored = false;
+        placed_ = n + 1;
+        if (!whole) break;
         if (std::chrono::steady_clock::now() - published >= kPublishEvery) {
             Publish(false);
             published = std::chrono::steady_clock::now();
         }
     }
+    spansEnd_ = true;
+    for (int k = 0; k < helpers; ++k) helpers_[k].Join();
     if (cancel_) return;
     FinishRegions(open_.size(), scored_);
     Publish(true);
+}
+
+// Takes the next span no thread has taken, if its place is free, and reads
+// and scores it; false when there is none to take now.
+bool FileScan::ScoreNextSpan() {
+    int64_t n = nextSpan_;
+    do {
+        if (n >= spanCount_ || n >= placed_ + kSpansAhead || cancel_ || spansEnd_) return false;
+    } while (!nextSpan_.compare_exchange_weak(n, n + 1));
+    Span& span = spans_[n % kSpansAhead];
+    const int64_t at = n * kSpanBytes, want = std::min(kSpanBytes, size_ - at);
+    span.readable = std::max<int64_t>(
+        data_->Read(at, span.bytes.data(), std::min(want + static_cast<int64_t>(kPictureHeaderBytes), size_ - at)), 0);
+    span.got = std::min(span.readable, want);
+    span.scores.clear();
+    span.pictures.clear();
+    if (span.got > 0) {
+        ::ScoreSpan(span.bytes.data(), static_cast<size_t>(span.got), at, kScoreSliceBytes, span.scores);
+        FindPictureHeaders(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got), at,
+                           size_, span.pictures);
+    }
+    span.scored = true;
+    return true;
 }
 
 // Lifts the map rows whose share of the file meets [from, to) to `score`.
@@ -125,16 +179,16 @@ void FileScan::LiftRows(int64_t from, int64_t to, float score) {
     }
 }
 
-// Scores a span of `count` bytes (`readable` of them can be read), finds the
-// pictures whose headers start in it, lifts the map rows it covers, and
-// settles the regions no later slice can change. A slice that a colour
-// picture covers in part scores as the longest stretch it leaves (nothing
-// where that is under kLeastOutside bytes); a picture of 1 bit per pixel
-// shows on the map at full brightness.
-void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, int64_t position) {
+// Places a span scored at `position`: its slices join those open and its
+// pictures those found, the map rows it covers are lifted, and the regions
+// no later slice can change are settled. A slice that a colour picture
+// covers in part scores as the longest stretch it leaves (nothing where that
+// is under kLeastOutside bytes); a picture of 1 bit per pixel shows on the
+// map at full brightness.
+void FileScan::PlaceSpan(const Span& span, int64_t position) {
     const size_t before = open_.size(), known = pictures_.size();
-    ::ScoreSpan(bytes, static_cast<size_t>(count), position, kScoreSliceBytes, open_);
-    FindPictureHeaders(bytes, static_cast<size_t>(readable), static_cast<size_t>(count), position, size_, pictures_);
+    open_.insert(open_.end(), span.scores.begin(), span.scores.end());
+    pictures_.insert(pictures_.end(), span.pictures.begin(), span.pictures.end());
     for (size_t k = before; k < open_.size(); ++k) {
         const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
         const int64_t to = std::min(from + kScoreSliceBytes, size_);
@@ -143,15 +197,16 @@ void FileScan::ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, 
             // What a colour picture leaves of the slice, scored alone, and
             // never a slice that said nothing (regions bridge those).
             WidthScore& slice = open_[k];
-            slice = length >= kLeastOutside ? ScoreBytes(bytes + (at - position), static_cast<size_t>(length))
-                                            : WidthScore{};
+            slice = length >= kLeastOutside
+                        ? ScoreBytes(span.bytes.data() + (at - position), static_cast<size_t>(length))
+                        : WidthScore{};
             if (slice.width == 0) slice = WidthScore{kScoreWidthMinimum, 0.0f, 0};
         }
         LiftRows(from, to, open_[k].score);
     }
     for (size_t k = known; k < pictures_.size(); ++k)
         if (pictures_[k].bits == 1) LiftRows(pictures_[k].start, pictures_[k].End(), 1.0f);
-    scored_ = position + count;
+    scored_ = position + span.got;
     FinishRegions(SettledSlices(open_), scored_);
 }
 

@@ -51,9 +51,25 @@ public:
     void Wait();
 
 private:
+    // One span of the file, read and scored by whichever thread took it.
+    struct Span {
+        std::vector<uint8_t> bytes;              // the span and a picture header's bytes after it
+        int64_t got = 0;                         // bytes of the span read
+        int64_t readable = 0;                    // bytes read in all
+        std::vector<WidthScore> scores;          // its slices
+        std::vector<HeaderPicture> pictures;     // the pictures whose headers start in it
+        std::atomic<bool> scored{false};         // set by the thread that scored it
+    };
+    // Spans scored at most ahead of the one the scan's thread places next.
+    static constexpr int kSpansAhead = 4;
+    // Threads that help the scan's own score its spans, at most.
+    static constexpr int kHelpersMost = 3;
+
     static void Run(void* self);
+    static void RunHelper(void* self);
     void Work();
-    void ScoreSpan(const uint8_t* bytes, int64_t count, int64_t readable, int64_t position);
+    bool ScoreNextSpan();
+    void PlaceSpan(const Span& span, int64_t position);
     void LiftRows(int64_t from, int64_t to, float score);
     void FinishRegions(size_t sliceCount, int64_t end);
     void Publish(bool complete);
@@ -64,6 +80,16 @@ private:
     void (*wake_)() = nullptr;
     std::atomic<bool> cancel_{false};
     WorkerThread thread_;
+
+    // The spans: the scan's thread places them in file order, itself and
+    // its helpers score them. Span n lies in spans_[n % kSpansAhead]; it may
+    // be taken once the span kSpansAhead before it has been placed.
+    Span spans_[kSpansAhead];
+    int64_t spanCount_ = 0;
+    std::atomic<int64_t> nextSpan_{0};   // the first span no thread has taken
+    std::atomic<int64_t> placed_{0};     // the spans placed
+    std::atomic<bool> spansEnd_{false};  // no span is to be taken any more
+    WorkerThread helpers_[kHelpersMost];
 
     // The thread's own: slices whose regions may still grow, from slice
     // index base_ on; what it has found since it last published.

@@ -209,12 +209,18 @@ class FindTest(harness.GuiTest):
         self.assertTrue(app.status().startswith("bitmap at %d, width 1" % self.view(app)[1]), app.status())
 
     def test_the_window_answers_while_a_large_file_is_scored(self):
-        # 1 GiB of random bytes: scoring it takes seconds.
+        # 1 GiB of random bytes, the first 64 MiB thick with small fonts (one
+        # in every 4 KiB): their thousands of regions take seconds to settle,
+        # however many processors score the rest.
         path = os.path.join(self.dir, "large.bin")
         block = random.Random(5).randbytes(16 << 20)
+        fonts = [font(1, 85, seed) for seed in range(16)]
+        dense = bytearray(block)
+        for k, at in enumerate(range(0, len(dense), 4096)):
+            dense[at:at + len(fonts[k % 16])] = fonts[k % 16]
         with open(path, "wb") as f:
-            for _ in range(64):
-                f.write(block)
+            for n in range(64):
+                f.write(dense if n < 4 else block)
         app = self.start(self.program_path(path))
         app.menu("x2")
         app.wait_title("Vexelor, sprsize:1 disp:0 zoom:2")

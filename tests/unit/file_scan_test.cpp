@@ -71,26 +71,39 @@ std::vector<BitmapRegion> WholeFileRegions(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(FileScan, FindsWhatTheWholeFileFinderFindsSpanBySpan) {
-    // Fonts on both sides of a span's end (spans are 1 MiB), and near the end.
-    const std::vector<uint8_t> bytes =
-        WithFonts(3 << 20, {{300000, 2}, {(1 << 20) - 2000, 1}, {2500000, 3}, {(3 << 20) - 8000, 1}});
-    std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
-    FileScan scan;
-    wakes = 0;
-    scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 481, CountWake);
-    const ScanFindings f = Finished(scan);
-    ASSERT_TRUE(f.complete);
-    EXPECT_GE(wakes.load(), 1);
-    EXPECT_EQ(f.scored, static_cast<int64_t>(bytes.size()));
-    const std::vector<BitmapRegion> whole = WholeFileRegions(bytes);
-    ASSERT_EQ(f.regions.size(), whole.size());
-    for (size_t k = 0; k < whole.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(f.regions[k].start, whole[k].start);
-        EXPECT_EQ(f.regions[k].length, whole[k].length);
-        EXPECT_EQ(f.regions[k].width, whole[k].width);
+    // Spans are 1 MiB, scored by as many threads as there are processors
+    // (up to four) and placed in order: fonts on both sides of a span's end
+    // and near the file's end, in a file of a few spans and in one of many.
+    const struct {
+        size_t size;
+        std::vector<Placed> fonts;
+    } kCases[] = {
+        {3 << 20, {{300000, 2}, {(1 << 20) - 2000, 1}, {2500000, 3}, {(3 << 20) - 8000, 1}}},
+        {19 << 20,
+         {{(2 << 20) - 3000, 2}, {(5 << 20) - 100, 1}, {(8 << 20) + 5000, 3}, {(9 << 20) - 4000, 1},
+          {(13 << 20) - 1500, 2}, {(14 << 20) - 700, 1}, {(19 << 20) - 9000, 2}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.size);
+        const std::vector<uint8_t> bytes = WithFonts(c.size, c.fonts);
+        std::unique_ptr<FileData> data(FileData::OfBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+        FileScan scan;
+        wakes = 0;
+        scan.Start(data.get(), static_cast<int64_t>(bytes.size()), 481, CountWake);
+        const ScanFindings f = Finished(scan);
+        ASSERT_TRUE(f.complete);
+        EXPECT_GE(wakes.load(), 1);
+        EXPECT_EQ(f.scored, static_cast<int64_t>(bytes.size()));
+        const std::vector<BitmapRegion> whole = WholeFileRegions(bytes);
+        ASSERT_EQ(f.regions.size(), whole.size());
+        for (size_t k = 0; k < whole.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(f.regions[k].start, whole[k].start);
+            EXPECT_EQ(f.regions[k].length, whole[k].length);
+            EXPECT_EQ(f.regions[k].width, whole[k].width);
+        }
+        ASSERT_GE(f.regions.size(), c.fonts.size());
     }
-    ASSERT_GE(f.regions.size(), 4u);
 }
 
 TEST(FileScan, MapRowsAreBrightWhereTheFontsLieAndQuietElsewhere) {
