@@ -1,6 +1,7 @@
 // "Next bitmap" (F3), "Previous bitmap" (Shift+F3) and "Guess width" (F4):
 // the view moved to the regions the scan found, and the width worked out
 // for the bytes in view.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ void GoTo(const BitmapRegion* region, const char* way) {
 }
 
 // The bytes "Guess width" scores: those of the selection's rows where there
-// is a selection, else all the canvas shows.
-std::vector<uint8_t> BytesToGuess() {
+// is a selection, else all the canvas shows; `from` is set to the first one's
+// position.
+std::vector<uint8_t> BytesToGuess(int64_t& from) {
     PaintView v = ReadPaintView();
     PaintedSpan span = PaintedPositions(v);
     const SnappedSelection s = v.selection;
@@ -72,6 +74,7 @@ std::vector<uint8_t> BytesToGuess() {
     }
     ByteWindow window;
     window.Fill(*viewerState.fileData, span.first, span.last, viewerState.fileSize);
+    from = std::max<int64_t>(span.first, 0);
     return window.bytes;
 }
 
@@ -83,8 +86,18 @@ void OnPreviousBitmap() { GoTo(PreviousRegion(FileFindings().regions, Displaceme
 
 void OnGuessWidth() {
     if (!viewerState.fileData) return;
-    const std::vector<uint8_t> bytes = BytesToGuess();
-    const std::vector<WidthScore> ranked = RankWidths(bytes.data(), bytes.size());
+    int64_t from = 0;
+    const std::vector<uint8_t> bytes = BytesToGuess(from);
+    std::vector<WidthScore> ranked = RankWidths(bytes.data(), bytes.size());
+    // Bytes that start in a picture of 1 bit per pixel the scan has read from
+    // its header: the header tells its width, which comes first.
+    const BitmapRegion* picture = RegionAt(FileFindings().regions, from);
+    if (picture && picture->header) {
+        ranked.erase(std::remove_if(ranked.begin(), ranked.end(),
+                                    [picture](const WidthScore& w) { return w.width == picture->width; }),
+                     ranked.end());
+        ranked.insert(ranked.begin(), WidthScore{picture->width, 1.0f, 0});
+    }
     if (ranked.empty() || ranked[0].score <= 0.0f) {
         TkSetStatusText("no width fits these bytes");
         return;

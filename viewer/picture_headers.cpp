@@ -208,7 +208,7 @@ void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderP
         }
     }
     for (const HeaderPicture& p : apart)
-        if (p.bits == 1) placed.push_back(BitmapRegion{p.start, p.length, p.width, 1.0f});
+        if (p.bits == 1) placed.push_back(BitmapRegion{p.start, p.length, p.width, 1.0f, true});
     std::stable_sort(placed.begin(), placed.end(),
                      [](const BitmapRegion& a, const BitmapRegion& b) { return a.start < b.start; });
     regions = placed;

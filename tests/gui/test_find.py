@@ -193,6 +193,18 @@ class FindTest(harness.GuiTest):
         self.assertGreater(r + g, 2 * 150, "the cursor's row is bright")
         for at in (ICON_AT, ICON_AT + 8000):
             self.assertEqual(column[at * MAP_ROWS // PICTURES_SIZE], QUIET, "the icon's rows are quiet")
+        # F4 at another width within the cursor: its header's width first.
+        app.click_control("WidthScroll", dx=5)  # the left arrow: width 3
+        wait_until(lambda: self.view(app)[0] == 3, what="width 3")
+        app.type_into("DispField", str(CURSOR_PIXELS + 8))
+        app.click_control("DispGoButton")  # its row; the offset stays
+        wait_until(lambda: self.view(app)[0] == 3 and CURSOR_PIXELS <= self.view(app)[1] < CURSOR_PIXELS + 16,
+                   what="a row of the cursor first at width 3")
+        first = self.view(app)[1]
+        app.key("F4")
+        wait_until(lambda: self.view(app)[0] == 4, what="the cursor's width guessed")
+        self.assertRegex(app.status(), r"^best widths: 4 \(1\.00\), \d+ \(\d\.\d\d\), \d+ \(\d\.\d\d\)$")
+        self.assertEqual(self.view(app)[1], first)
         app.key("F3")
         wait_until(lambda: app.status() == "no bitmap after this one", what="no further bitmap told")
 

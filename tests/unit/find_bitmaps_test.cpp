@@ -95,6 +95,53 @@ TEST_F(FindBitmapsTest, GuessWidthSetsTheBestAndShowsThreeWithTheirScores) {
     EXPECT_EQ(std::count(b.status.begin(), b.status.end(), '('), 3) << b.status;
 }
 
+// A cursor of 1 bit per pixel behind its header (32 pixels wide, so 4 bytes a
+// row; its pixels strokes that read best one byte wide), in random bytes:
+// "Guess width" within it takes the header's width, and elsewhere the score's.
+TEST(FindBitmapsHeader, GuessWidthWithinAPictureTakesTheWidthItsHeaderTells) {
+    const std::string dir = MakeTempDir(), home = CurrentDirectory();
+    std::mt19937 random(5);
+    std::vector<uint8_t> bytes(200000);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    constexpr size_t kHeader = 100000, kPixels = kHeader + 40 + 8;
+    const uint8_t header[40] = {40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 1, 0};
+    std::memcpy(bytes.data() + kHeader, header, sizeof header);
+    const uint8_t colours[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    std::memcpy(bytes.data() + kHeader + 40, colours, sizeof colours);
+    const std::vector<uint8_t> strokes = MakeFont(1, 256, 4);
+    std::memcpy(bytes.data() + kPixels, strokes.data(), 256);
+    std::memset(bytes.data() + kPixels + 128, 0xFF, 128);  // the mask
+    const std::string path = dir + kPathSeparator + "cursor.bin";
+    WriteFile(path, bytes);
+    TestBackend& b = StartTestViewer(fullViewer, path);
+    for (int k = 0; k < 3000 && !FileFindings().complete; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TakeScanFindings();
+    }
+    ASSERT_TRUE(FileFindings().complete);
+    for (const int64_t at : {int64_t{kPixels}, int64_t{kPixels} + 60}) {
+        SCOPED_TRACE(at);
+        TkSetScrollPosition(Ctl(WidthScroll), 1);
+        TkSetScrollPosition(Ctl(RowScroll), at);
+        Redraw();
+        DispatchMenu(MenuGuessWidth);
+        EXPECT_EQ(BytesPerRow(), 4);
+        EXPECT_EQ(Displacement(), at) << "the first byte shown stays";
+        EXPECT_EQ(b.status.rfind("best widths: 4 (1.00), ", 0), 0u) << b.status;
+        EXPECT_EQ(std::count(b.status.begin(), b.status.end(), '('), 3) << b.status;
+        EXPECT_EQ(std::count(b.status.begin(), b.status.end(), '4'), 1) << "each width named once: " << b.status;
+    }
+    // Before the header, the bytes' own score decides.
+    TkSetScrollPosition(Ctl(WidthScroll), 1);
+    TkSetScrollPosition(Ctl(RowScroll), kHeader - 2000);
+    Redraw();
+    DispatchMenu(MenuGuessWidth);
+    EXPECT_EQ(b.status.find("(1.00)"), std::string::npos) << b.status;
+    EndViewer();
+    ChangeDirectory(home);
+    RemoveTree(dir);
+}
+
 TEST_F(FindBitmapsTest, TheMapShowsTheFontsBrightAndMarksTheViewAndAPressMovesIt) {
     const ControlModel& map = TkModel(Ctl(MapStrip));
     ASSERT_EQ(map.colours.size(), static_cast<size_t>(kMapRows));
