@@ -28,6 +28,22 @@ namespace {
 constexpr int64_t kFirstFont = 300000, kSecondFont = 900000;
 constexpr size_t kFileSize = 1200000;
 
+// Hands the scan's findings to the viewer until the whole file is scored.
+void WaitForScan() {
+    for (int k = 0; k < 3000 && !FileFindings().complete; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TakeScanFindings();
+    }
+}
+
+// "Guess width" with the byte at `position` shown first at width 1.
+void GuessWidthAt(int64_t position) {
+    TkSetScrollPosition(Ctl(WidthScroll), 1);
+    TkSetScrollPosition(Ctl(RowScroll), position);
+    Redraw();
+    DispatchMenu(MenuGuessWidth);
+}
+
 class FindBitmapsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,10 +58,7 @@ protected:
         path = dir + kPathSeparator + "fonts.bin";
         WriteFile(path, bytes);
         StartTestViewer(fullViewer, path);
-        for (int k = 0; k < 3000 && !FileFindings().complete; ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            TakeScanFindings();
-        }
+        WaitForScan();
         ASSERT_TRUE(FileFindings().complete);
     }
     void TearDown() override {
@@ -86,9 +99,7 @@ TEST_F(FindBitmapsTest, NextAndPreviousMoveFromRegionToRegionAndSayWhenThereIsNo
 
 TEST_F(FindBitmapsTest, GuessWidthSetsTheBestAndShowsThreeWithTheirScores) {
     TestBackend& b = CurrentTestBackend();
-    TkSetScrollPosition(Ctl(RowScroll), kFirstFont);  // at width 1: the two-byte font from its first byte
-    Redraw();
-    DispatchMenu(MenuGuessWidth);
+    GuessWidthAt(kFirstFont);  // the two-byte font from its first byte
     EXPECT_EQ(BytesPerRow(), 2);
     EXPECT_EQ(Displacement(), kFirstFont) << "the first byte shown stays";
     EXPECT_EQ(b.status.rfind("best widths: 2 (0.", 0), 0u) << b.status;
@@ -114,17 +125,11 @@ TEST(FindBitmapsHeader, GuessWidthWithinAPictureTakesTheWidthItsHeaderTells) {
     const std::string path = dir + kPathSeparator + "cursor.bin";
     WriteFile(path, bytes);
     TestBackend& b = StartTestViewer(fullViewer, path);
-    for (int k = 0; k < 3000 && !FileFindings().complete; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        TakeScanFindings();
-    }
+    WaitForScan();
     ASSERT_TRUE(FileFindings().complete);
     for (const int64_t at : {int64_t{kPixels}, int64_t{kPixels} + 60}) {
         SCOPED_TRACE(at);
-        TkSetScrollPosition(Ctl(WidthScroll), 1);
-        TkSetScrollPosition(Ctl(RowScroll), at);
-        Redraw();
-        DispatchMenu(MenuGuessWidth);
+        GuessWidthAt(at);
         EXPECT_EQ(BytesPerRow(), 4);
         EXPECT_EQ(Displacement(), at) << "the first byte shown stays";
         EXPECT_EQ(b.status.rfind("best widths: 4 (1.00), ", 0), 0u) << b.status;
@@ -132,10 +137,7 @@ TEST(FindBitmapsHeader, GuessWidthWithinAPictureTakesTheWidthItsHeaderTells) {
         EXPECT_EQ(std::count(b.status.begin(), b.status.end(), '4'), 1) << "each width named once: " << b.status;
     }
     // Before the header, the bytes' own score decides.
-    TkSetScrollPosition(Ctl(WidthScroll), 1);
-    TkSetScrollPosition(Ctl(RowScroll), kHeader - 2000);
-    Redraw();
-    DispatchMenu(MenuGuessWidth);
+    GuessWidthAt(kHeader - 2000);
     EXPECT_EQ(b.status.find("(1.00)"), std::string::npos) << b.status;
     EndViewer();
     ChangeDirectory(home);
