@@ -81,7 +81,7 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 // Sets the mode; a second one is an error.
 bool SetMode(CommandLine& c, CommandMode mode, const std::string& option) {
     if (c.mode != CommandMode::kWindow) {
-        c.error = "option " + option + " cannot be combined with another of --render, --cut, --select, --scan";
+        c.error = "option " + option + " cannot be combined with another of --render, --cut, --select, --scan, --guess";
         return false;
     }
     c.mode = mode;
@@ -94,6 +94,7 @@ bool ReadOption(const std::string& option, Reader& r, CommandLine& c) {
     if (option == "--render") return SetMode(c, CommandMode::kRender, option) && r.Value(option, &c.out, c);
     if (option == "--cut") return SetMode(c, CommandMode::kCut, option) && r.Value(option, &c.out, c);
     if (option == "--scan") return SetMode(c, CommandMode::kScan, option);
+    if (option == "--guess") return SetMode(c, CommandMode::kGuess, option);
     if (option == "--select") {
         if (!SetMode(c, CommandMode::kSelect, option)) return false;
         for (int32_t& corner : c.select) {
@@ -144,13 +145,16 @@ bool CheckCombination(CommandLine& c) {
     const bool viewOptions = c.hasWidth || c.hasDisp || c.hasOffset || c.zoom != 1 || c.columns || c.invert ||
                              c.align || c.grid;
     if (c.mode == CommandMode::kWindow) {
-        if (viewOptions || c.jpeg || c.json || c.hasCount) c.error = "view options need --render, --cut or --select";
+        if (viewOptions || c.jpeg || c.json || c.hasCount)
+            c.error = "view options need --render, --cut, --select or --guess";
     } else if (c.file.empty()) {
         c.error = "no file given";
     } else if (c.mode == CommandMode::kScan) {
         if (viewOptions || c.jpeg || c.hasCount) c.error = "--scan takes only --json";
+    } else if (c.mode == CommandMode::kGuess) {
+        if (c.jpeg || c.hasCount) c.error = "--guess takes view options and --json";
     } else if (c.json) {
-        c.error = "--json goes with --scan";
+        c.error = "--json goes with --scan or --guess";
     } else if (c.mode == CommandMode::kCut) {
         if (!c.hasCount) c.error = "--cut needs --count";
         else if (c.jpeg) c.error = "--jpeg goes with --render";

@@ -1,5 +1,5 @@
-// The command line of vexelor: the options that render, cut, select and scan
-// without a window, read into a plain record, and the run that carries them
+// The command line of vexelor: the options that render, cut, select, scan and
+// guess the width without a window, read into a plain record, and the run that carries them
 // out. Nothing here opens a display.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class CommandMode { kWindow, kHelp, kVersion, kRender, kCut, kSelect, kScan };
+enum class CommandMode { kWindow, kHelp, kVersion, kRender, kCut, kSelect, kScan, kGuess };
 
 // The exit codes, as scripts read them.
 constexpr int kExitOk = 0;
@@ -21,7 +21,7 @@ struct CommandLine {
     std::string file;    // the file to read (the window's file: may be empty)
     std::string out;     // the file to write
     bool jpeg = false;   // --jpeg, or an image name ending in .jpg
-    bool json = false;   // --scan --json
+    bool json = false;   // --scan or --guess, with --json
     bool hasWidth = false;
     int64_t width = 1;   // the width scroll bar's position
     bool hasDisp = false;

@@ -17,6 +17,7 @@
 #include "viewer/bitmap_regions.h"
 #include "viewer/file_data.h"
 #include "viewer/file_scan.h"
+#include "viewer/guess_width.h"
 #include "viewer/painter.h"
 #include "viewer/redraw.h"
 #include "viewer/view_limits.h"
@@ -146,6 +147,13 @@ int Cut(const CommandLine& c, const OpenFile& file) {
     return WriteResult(ok, c.out, reason);
 }
 
+// Writes standard output out; false (and said why) when it cannot.
+bool FlushOutput() {
+    if (std::fflush(stdout) == 0) return true;
+    Complain("cannot write the standard output");
+    return false;
+}
+
 // Draws the scan's progress on standard error, where that is a terminal.
 void ShowProgress(int64_t done, int64_t total) {
     constexpr int kBar = 40;
@@ -190,11 +198,24 @@ int Scan(const CommandLine& c, const OpenFile& file) {
         else
             std::printf("%" PRId64 "\t%" PRId64 "\t%d\t%.3f\n", r->start, r->length, r->width, r->score);
     }
-    if (std::fflush(stdout) != 0) {
-        Complain("cannot write the standard output");
-        return kExitFileError;
+    return FlushOutput() ? kExitOk : kExitFileError;
+}
+
+// --guess: "Guess width" on the bytes the view shows, every width ranked.
+int Guess(const CommandLine& c, const OpenFile& file) {
+    const PaintedSpan span = PaintedPositions(CommandView(c, file.size, fullViewer));
+    const std::vector<WidthScore> ranked = GuessWidths(*file.data, file.size, span.first, span.last);
+    if (ranked.empty() || ranked[0].score <= 0.0f) {
+        Complain("no width fits these bytes");
+        return kExitOk;
     }
-    return kExitOk;
+    for (const WidthScore& w : ranked) {
+        if (c.json)
+            std::printf("{\"width\": %d, \"score\": %.3f}\n", w.width, static_cast<double>(w.score));
+        else
+            std::printf("%d\t%.3f\n", w.width, static_cast<double>(w.score));
+    }
+    return FlushOutput() ? kExitOk : kExitFileError;
 }
 
 }  // namespace
@@ -205,6 +226,7 @@ std::string UsageText() {
            "  or:  vexelor --cut OUT --count N [VIEW OPTIONS] FILE\n"
            "  or:  vexelor --select X0 Y0 X1 Y1 OUT [VIEW OPTIONS] FILE\n"
            "  or:  vexelor --scan [--json] FILE\n"
+           "  or:  vexelor --guess [VIEW OPTIONS] [--json] FILE\n"
            "Shows a file's bytes as 1-bit pixels; without options, in the window.\n"
            "\n"
            "  --render OUT     write the canvas of the view as a PNG image, as \"Save image..\" does\n"
@@ -216,7 +238,9 @@ std::string UsageText() {
            "                   (X0, Y0) to (X1, Y1) as packed bits, as \"Save selected\" does\n"
            "  --scan           list the regions that score as bitmaps: start, length,\n"
            "                   best width and score, tab-separated\n"
-           "  --json           --scan's lines as JSON objects\n"
+           "  --guess          rank every width of 1 to 32 bytes on the bytes the view shows,\n"
+           "                   as \"Guess width\" does: width and score, best first\n"
+           "  --json           --scan's or --guess's lines as JSON objects\n"
            "\n"
            "View options, set as in the window:\n"
            "  --width N        bytes per row, 1 to 257 (the width scroll bar)\n"
@@ -258,6 +282,7 @@ int RunCommandLine(const CommandLine& c) {
         case CommandMode::kCut: return Cut(c, file);
         case CommandMode::kSelect: return Select(c, file);
         case CommandMode::kScan: return Scan(c, file);
+        case CommandMode::kGuess: return Guess(c, file);
         default: return kExitUsageError;
     }
 }

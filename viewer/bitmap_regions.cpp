@@ -1305,14 +1305,6 @@ const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t
     return nullptr;
 }
 
-const BitmapRegion* RegionAt(const std::vector<BitmapRegion>& regions, int64_t position) {
-    const auto after = std::upper_bound(regions.begin(), regions.end(), position,
-                                        [](int64_t at, const BitmapRegion& r) { return at < r.start; });
-    if (after == regions.begin()) return nullptr;
-    const BitmapRegion& before = *(after - 1);
-    return position < before.start + before.length ? &before : nullptr;
-}
-
 const BitmapRegion* PreviousRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown) {
     const BitmapRegion* found = nullptr;
     for (const BitmapRegion& region : regions)

@@ -15,7 +15,6 @@ struct BitmapRegion {
     int64_t length = 0;  // in bytes
     int width = 0;       // bytes per row
     float score = 0.0f;  // the best slice score within it
-    bool header = false; // a picture read from its header, whose width that tells
 };
 
 // The regions of a file, in file order, from the scores of its slices
@@ -105,6 +104,3 @@ const BitmapRegion* NextRegion(const std::vector<BitmapRegion>& regions, int64_t
 
 // The last region that starts before the byte shown first now, or none.
 const BitmapRegion* PreviousRegion(const std::vector<BitmapRegion>& regions, int64_t firstShown);
-
-// The region that holds the byte at `position`, or none.
-const BitmapRegion* RegionAt(const std::vector<BitmapRegion>& regions, int64_t position);

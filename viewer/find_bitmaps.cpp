@@ -1,7 +1,6 @@
 // "Next bitmap" (F3), "Previous bitmap" (Shift+F3) and "Guess width" (F4):
 // the view moved to the regions the scan found, and the width worked out
 // for the bytes in view.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "viewer/bitmap_score.h"
 #include "viewer/file_data.h"
 #include "viewer/file_scan.h"
+#include "viewer/guess_width.h"
 #include "viewer/painter.h"
 #include "viewer/redraw.h"
 #include "viewer/viewer.h"
@@ -61,10 +61,9 @@ void GoTo(const BitmapRegion* region, const char* way) {
                     ", score " + ScoreText(region->score));
 }
 
-// The bytes "Guess width" scores: those of the selection's rows where there
-// is a selection, else all the canvas shows; `from` is set to the first one's
-// position.
-std::vector<uint8_t> BytesToGuess(int64_t& from) {
+// The positions "Guess width" scores: those of the selection's rows where
+// there is a selection, else all the canvas shows.
+PaintedSpan SpanToGuess() {
     PaintView v = ReadPaintView();
     PaintedSpan span = PaintedPositions(v);
     const SnappedSelection s = v.selection;
@@ -72,10 +71,7 @@ std::vector<uint8_t> BytesToGuess(int64_t& from) {
         const int64_t from = v.displacement + static_cast<int64_t>(s.selY / v.zoom) * v.width;
         span = {from, from + static_cast<int64_t>(s.selH / v.zoom) * v.width};
     }
-    ByteWindow window;
-    window.Fill(*viewerState.fileData, span.first, span.last, viewerState.fileSize);
-    from = std::max<int64_t>(span.first, 0);
-    return window.bytes;
+    return span;
 }
 
 }  // namespace
@@ -86,18 +82,9 @@ void OnPreviousBitmap() { GoTo(PreviousRegion(FileFindings().regions, Displaceme
 
 void OnGuessWidth() {
     if (!viewerState.fileData) return;
-    int64_t from = 0;
-    const std::vector<uint8_t> bytes = BytesToGuess(from);
-    std::vector<WidthScore> ranked = RankWidths(bytes.data(), bytes.size());
-    // Bytes that start in a picture of 1 bit per pixel the scan has read from
-    // its header: the header tells its width, which comes first.
-    const BitmapRegion* picture = RegionAt(FileFindings().regions, from);
-    if (picture && picture->header) {
-        ranked.erase(std::remove_if(ranked.begin(), ranked.end(),
-                                    [picture](const WidthScore& w) { return w.width == picture->width; }),
-                     ranked.end());
-        ranked.insert(ranked.begin(), WidthScore{picture->width, 1.0f, 0});
-    }
+    const PaintedSpan span = SpanToGuess();
+    const std::vector<WidthScore> ranked =
+        GuessWidths(*viewerState.fileData, viewerState.fileSize, span.first, span.last);
     if (ranked.empty() || ranked[0].score <= 0.0f) {
         TkSetStatusText("no width fits these bytes");
         return;

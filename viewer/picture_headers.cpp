@@ -28,6 +28,9 @@ constexpr int kMostPngChunks = 64;
 constexpr uint32_t kMostPngChunk = uint32_t{1} << 30;
 // What is left of a region beside a picture stays a region from this length.
 constexpr int64_t kLeastPiece = 512;
+// The most bytes of a picture of 1 bit per pixel, header and palette (of the
+// longest header form) with it.
+constexpr int64_t kMostOneBitBytes = int64_t{kWidthMaximum} * kMostPixels + 124 + 8;
 
 uint32_t U32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -177,13 +180,41 @@ std::pair<int64_t, int64_t> LongestOutsideColour(const std::vector<HeaderPicture
     return longest;
 }
 
-void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderPicture>& pictures) {
-    if (pictures.empty()) return;
-    // Pictures apart from each other: a header read among the pixels of the
-    // picture before it is no header.
+namespace {
+
+// Those of the pictures (in file order) that start after the one before them
+// has ended: a header among the pixels of another is none.
+std::vector<HeaderPicture> PicturesApart(const std::vector<HeaderPicture>& pictures) {
     std::vector<HeaderPicture> apart;
     for (const HeaderPicture& p : pictures)
         if (apart.empty() || p.header >= apart.back().End()) apart.push_back(p);
+    return apart;
+}
+
+}  // namespace
+
+bool OneBitPictureAt(const ReadBytesAt& read, int64_t fileSize, int64_t position, HeaderPicture& picture) {
+    if (position < 0 || position >= fileSize) return false;
+    const int64_t from = std::max<int64_t>(0, position - kMostOneBitBytes);
+    const int64_t to = std::min<int64_t>(fileSize, position + static_cast<int64_t>(kPictureHeaderBytes));
+    std::vector<uint8_t> bytes(static_cast<size_t>(to - from));
+    bytes.resize(read(from, bytes.data(), bytes.size()));
+    const auto starts = static_cast<size_t>(position - from);
+    if (bytes.size() < starts) return false;
+    std::vector<HeaderPicture> found;
+    FindPictureHeaders(bytes.data(), bytes.size(), starts, from, fileSize, found);
+    for (const HeaderPicture& p : PicturesApart(found)) {
+        if (p.bits == 1 && p.start <= position && position < p.End()) {
+            picture = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderPicture>& pictures) {
+    if (pictures.empty()) return;
+    const std::vector<HeaderPicture> apart = PicturesApart(pictures);
     std::vector<BitmapRegion> placed;
     size_t first = 0;  // the first picture not ending before the region
     for (const BitmapRegion& region : regions) {
@@ -208,7 +239,7 @@ void PlacePictures(std::vector<BitmapRegion>& regions, const std::vector<HeaderP
         }
     }
     for (const HeaderPicture& p : apart)
-        if (p.bits == 1) placed.push_back(BitmapRegion{p.start, p.length, p.width, 1.0f, true});
+        if (p.bits == 1) placed.push_back(BitmapRegion{p.start, p.length, p.width, 1.0f});
     std::stable_sort(placed.begin(), placed.end(),
                      [](const BitmapRegion& a, const BitmapRegion& b) { return a.start < b.start; });
     regions = placed;

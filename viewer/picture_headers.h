@@ -51,6 +51,12 @@ constexpr size_t kPictureHeaderBytes = 48;
 void FindPictureHeaders(const uint8_t* bytes, size_t count, size_t starts, int64_t position, int64_t fileSize,
                         std::vector<HeaderPicture>& found);
 
+// The picture of 1 bit per pixel whose pixels hold the byte at `position` of
+// a file of `fileSize` bytes, found as the scan finds and places pictures,
+// from the headers of the bytes before it that such a picture may span; false
+// where there is none.
+bool OneBitPictureAt(const ReadBytesAt& read, int64_t fileSize, int64_t position, HeaderPicture& picture);
+
 // The longest stretch of [from, to) that no colour picture (header, palette
 // and pixels) or PNG image among `pictures` covers: its start and length.
 std::pair<int64_t, int64_t> LongestOutsideColour(const std::vector<HeaderPicture>& pictures, int64_t from,

@@ -366,6 +366,44 @@ TEST_F(CommandLineRunTest, ScanListsTheFontsOfAFixture) {
     EXPECT_NE(r.out.find("\"width\": 2,"), std::string::npos) << r.out;
 }
 
+// --guess ranks every width on the bytes the view shows, as F4 does: a font
+// two bytes wide from where it starts, and a cursor behind its header (its
+// width from the header, first, with the score 1); nothing fits zeros.
+TEST_F(CommandLineRunTest, GuessRanksTheWidthsOfTheBytesInView) {
+    Bytes file = RandomBytes(60000, 8);
+    const Bytes font = MakeFont(2, 300, 5);
+    std::copy(font.begin(), font.end(), file.begin() + 10000);
+    // A header of 40 bytes (32 x 64 pixels of 1 bit), black and white.
+    Bytes header(48, 0);
+    const uint8_t fields[] = {40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 1, 0};
+    std::copy(std::begin(fields), std::end(fields), header.begin());
+    std::fill(header.begin() + 44, header.begin() + 47, uint8_t{0xFF});
+    std::copy(header.begin(), header.end(), file.begin() + 40000);
+    std::fill(file.begin() + 40048 + 128, file.begin() + 40048 + 256, uint8_t{0xFF});
+    std::fill(file.begin() + 50000, file.end(), uint8_t{0});
+    WriteFile(dir + "/rom.bin", file);
+    // The lines as a script reads them (Windows ends them in CR LF).
+    const auto guess = [this](const std::vector<std::string>& args) {
+        Outcome r = RunProgram(args, dir);
+        for (std::string* text : {&r.out, &r.err})
+            text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+        return r;
+    };
+
+    Outcome r = guess({"--guess", "--disp", "10000", "rom.bin"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("2\t0.", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 32) << "every width once";
+    r = guess({"--guess", "--width", "8", "--disp", "40048", "--json", "rom.bin"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"width\": 4, \"score\": 1.000}\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("{\"width\": 4,", 1), std::string::npos) << "width 4 once: " << r.out;
+    r = guess({"--guess", "--disp", "50000", "rom.bin"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vexelor: no width fits these bytes\n");
+}
+
 #ifndef _WIN32
 // With standard error on a terminal --scan draws its progress from the scan's
 // hand-overs while it runs; the regions listed at the end are still all of

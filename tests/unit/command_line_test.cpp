@@ -89,6 +89,14 @@ TEST(CommandLine, ReadsEveryOption) {
              EXPECT_EQ(c.mode, CommandMode::kScan);
              EXPECT_TRUE(c.json);
          }},
+        {{"--guess", "--width", "3", "--disp", "0x100", "--columns", "--json", "rom.bin"},
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.mode, CommandMode::kGuess);
+             EXPECT_TRUE(c.json);
+             EXPECT_EQ(c.width, 3);
+             EXPECT_EQ(c.disp, 256);
+             EXPECT_TRUE(c.columns);
+         }},
         {{"--scan", "--", "--rom.bin"}, [](const CommandLine& c) { EXPECT_EQ(c.file, "--rom.bin"); }},
         {{"--scan", "-"}, [](const CommandLine& c) { EXPECT_EQ(c.file, "-"); }},
     };
@@ -132,10 +140,11 @@ TEST(CommandLine, RefusesWhatItCannotCarryOut) {
         {{"--cut", "o", "--count", "0", "f"}, "option --count: 0 is outside 1 to 9223372036854775807"},
         {{"--render", "o"}, "no file given"},
         {{"--render", "o", "a", "b"}, "one file at a time: 'b' is one too many"},
-        {{"--render", "o", "--scan", "f"}, "option --scan cannot be combined with another of --render, --cut, --select, --scan"},
-        {{"--width", "8", "f"}, "view options need --render, --cut or --select"},
+        {{"--render", "o", "--scan", "f"}, "option --scan cannot be combined with another of --render, --cut, --select, --scan, --guess"},
+        {{"--width", "8", "f"}, "view options need --render, --cut, --select or --guess"},
         {{"--scan", "--width", "8", "f"}, "--scan takes only --json"},
-        {{"--render", "o", "--json", "f"}, "--json goes with --scan"},
+        {{"--render", "o", "--json", "f"}, "--json goes with --scan or --guess"},
+        {{"--guess", "--count", "4", "f"}, "--guess takes view options and --json"},
         {{"--cut", "o", "f"}, "--cut needs --count"},
         {{"--cut", "o", "--count", "5", "--jpeg", "f"}, "--jpeg goes with --render"},
         {{"--render", "o", "--count", "5", "f"}, "--count goes with --cut"},
