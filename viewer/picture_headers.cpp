@@ -28,8 +28,9 @@ constexpr int kMostPngChunks = 64;
 constexpr uint32_t kMostPngChunk = uint32_t{1} << 30;
 // What is left of a region beside a picture stays a region from this length.
 constexpr int64_t kLeastPiece = 512;
-// The most bytes of a picture of 1 bit per pixel, header and palette (of the
-// longest header form) with it.
+// The most bytes of a header with its palette (the longest form, 256
+// colours), and of a picture of 1 bit per pixel with its header and palette.
+constexpr int64_t kMostHeaderBytes = 124 + 256 * 4;
 constexpr int64_t kMostOneBitBytes = int64_t{kWidthMaximum} * kMostPixels + 124 + 8;
 
 uint32_t U32(const uint8_t* p) {
@@ -196,13 +197,17 @@ std::vector<HeaderPicture> PicturesApart(const std::vector<HeaderPicture>& pictu
 bool OneBitPictureAt(const ReadBytesAt& read, int64_t fileSize, int64_t position, HeaderPicture& picture) {
     if (position < 0 || position >= fileSize) return false;
     const int64_t from = std::max<int64_t>(0, position - kMostOneBitBytes);
-    const int64_t to = std::min<int64_t>(fileSize, position + static_cast<int64_t>(kPictureHeaderBytes));
+    // Headers up to the position, each judged with its whole palette.
+    const int64_t to = std::min<int64_t>(fileSize, position + kMostHeaderBytes);
     std::vector<uint8_t> bytes(static_cast<size_t>(to - from));
     bytes.resize(read(from, bytes.data(), bytes.size()));
     const auto starts = static_cast<size_t>(position - from);
     if (bytes.size() < starts) return false;
     std::vector<HeaderPicture> found;
-    FindPictureHeaders(bytes.data(), bytes.size(), starts, from, fileSize, found);
+    // The name in parentheses calls the finder of this file's own namespace
+    // only: the finder's fuzzer compiles the file a second time inside one,
+    // where lookup by the arguments' types would find the first as well.
+    (FindPictureHeaders)(bytes.data(), bytes.size(), starts, from, fileSize, found);
     for (const HeaderPicture& p : PicturesApart(found)) {
         if (p.bits == 1 && p.start <= position && position < p.End()) {
             picture = p;

@@ -25,6 +25,8 @@
 //   after its header and within the file, its rows fitting its bytes.
 //   PlacePictures gives regions in file order, apart, the pictures of 1 bit
 //   per pixel among them, none overlapping a picture otherwise.
+//   OneBitPictureAt finds at any byte the picture of 1 bit per pixel that
+//   the pictures found in the whole file, kept apart, place there.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -417,6 +419,31 @@ void CheckPictures(const uint8_t* bytes, size_t size) {
                 "picture %zu: header %lld, pixels %lld + %lld, width %d", k, static_cast<long long>(p.header),
                 static_cast<long long>(p.start), static_cast<long long>(p.length), p.width);
         Require(k == 0 || p.header > fast[k - 1].header, "pictures out of order");
+    }
+    // The picture of 1 bit per pixel at a byte, read from the bytes before
+    // it, against the pictures of the whole file kept apart.
+    std::vector<HeaderPicture> whole;
+    FindPictureHeaders(bytes, size, size, 0, static_cast<int64_t>(size), whole);
+    std::vector<HeaderPicture> apart;
+    for (const HeaderPicture& p : whole)
+        if (apart.empty() || p.header >= apart.back().End()) apart.push_back(p);
+    std::vector<int64_t> probes;
+    for (const HeaderPicture& p : apart) probes.insert(probes.end(), {p.header, p.start, p.End() - 1, p.End()});
+    for (size_t k = 5; k < std::min<size_t>(size, 25); k += 5) probes.push_back(bytes[k] * 16 + bytes[k - 1]);
+    const ReadBytesAt read = [bytes, size](int64_t position, uint8_t* into, size_t n) -> size_t {
+        if (position < 0 || static_cast<size_t>(position) >= size) return 0;
+        n = std::min(n, size - static_cast<size_t>(position));
+        std::memcpy(into, bytes + position, n);
+        return n;
+    };
+    for (const int64_t q : probes) {
+        const HeaderPicture* expected = nullptr;
+        for (const HeaderPicture& p : apart)
+            if (p.bits == 1 && p.start <= q && q < p.End()) expected = &p;
+        HeaderPicture got;
+        const bool found = OneBitPictureAt(read, static_cast<int64_t>(size), q, got);
+        Require(found == (expected != nullptr) && (!found || Same(got, *expected)),
+                "OneBitPictureAt(%lld) finds %s", static_cast<long long>(q), found ? "another picture" : "none");
     }
     // Regions of a few slices from the bytes, in order and apart.
     std::vector<BitmapRegion> regions;
