@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/full_viewer.h"
 #include "platform/files.h"
 #include "tests/support/font_fixture.h"
@@ -104,6 +106,30 @@ void BM_MapOfDenseFile(benchmark::State& state) {
     for (auto _ : state) state.counters["regions"] = static_cast<double>(TimeMap(state, file.path));
 }
 BENCHMARK(BM_MapOfDenseFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A memory dump of 64 GiB as a system keeps one: a hole but for 1 MiB of
+// random bytes at the start of every 4 GiB. The holes are not read.
+void BM_MapOfSparseDump(benchmark::State& state) {
+    struct SparseFile {
+        std::string path = std::string(P_tmpdir) + "/vexelor-bench-sparse.bin";
+        SparseFile() {
+            std::vector<uint8_t> block = Block(kRandom);
+            block.resize(1 << 20);
+            FILE* f = std::fopen(path.c_str(), "wb");
+            for (int64_t at = 0; f && at < 64 * kGiB; at += 4 * kGiB) {
+                fseeko(f, static_cast<off_t>(at), SEEK_SET);
+                std::fwrite(block.data(), 1, block.size(), f);
+            }
+            if (f) std::fclose(f);
+            if (truncate(path.c_str(), static_cast<off_t>(64 * kGiB)) != 0) std::remove(path.c_str());
+        }
+        ~SparseFile() { std::remove(path.c_str()); }
+    };
+    static const SparseFile file;
+    for (auto _ : state) TimeMap(state, file.path);
+    state.SetBytesProcessed(state.iterations() * 64 * kGiB);
+}
+BENCHMARK(BM_MapOfSparseDump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A 256 MiB file of random bytes with a font every 256 KiB (1024 regions):
 // F3 from the start to each in turn, back to the start after the last.

@@ -85,6 +85,11 @@ int OpenForReading(const std::string& path, int64_t* size);
 int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count);
 // The size the open file has now; -1 when it cannot be told.
 int64_t OpenFileSize(int handle);
+// The first position at or after `position` where the open file may hold
+// bytes other than the zeros of a hole (a sparse file's unwritten stretch,
+// which the system reads as zeros without storing them): the file's end where
+// only a hole follows, `position` itself where the system cannot tell.
+int64_t DataAfter(int handle, int64_t position);
 void CloseFile(int handle);
 
 // Writes a new file in place of the target without ever losing the old one:

@@ -26,6 +26,10 @@ int64_t FileData::SizeNow() const {
     return std::max<int64_t>(OpenFileSize(handle_), 0);
 }
 
+int64_t FileData::DataFrom(int64_t position) const {
+    return handle_ >= 0 ? DataAfter(handle_, position) : position;
+}
+
 int64_t FileData::Read(int64_t position, uint8_t* into, int64_t count) const {
     if (position < 0 || count <= 0) return 0;
     if (handle_ >= 0) return ReadAt(handle_, position, into, count);

@@ -21,6 +21,10 @@ public:
     // Reads up to count bytes from the position on; returns the number read,
     // short where the file ends now. Safe to call from several threads.
     int64_t Read(int64_t position, uint8_t* into, int64_t count) const;
+    // The first position at or after `position` whose bytes may be other
+    // than a hole's zeros (see DataAfter in the files layer): a reader may
+    // take the bytes before it for zeros without reading them.
+    int64_t DataFrom(int64_t position) const;
 
 private:
     FileData() = default;

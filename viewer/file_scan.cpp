@@ -114,6 +114,10 @@ void FileScan::Work() {
         span.scored = false;
     }
     spanCount_ = (size_ + kSpanBytes - 1) / kSpanBytes;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(kScoreSliceBytes), 0);
+    std::vector<WidthScore> zeroScores;
+    ::ScoreSpan(zeros.data(), zeros.size(), 0, kScoreSliceBytes, zeroScores);
+    zeroSlice_ = zeroScores.at(0);
     nextSpan_ = 0;
     placed_ = 0;
     spansEnd_ = false;
@@ -156,11 +160,21 @@ bool FileScan::ScoreNextSpan() {
     } while (!nextSpan_.compare_exchange_weak(n, n + 1));
     Span& span = spans_[n % kSpansAhead];
     const int64_t at = n * kSpanBytes, want = std::min(kSpanBytes, size_ - at);
-    span.readable = std::max<int64_t>(
-        data_->Read(at, span.bytes.data(), std::min(want + static_cast<int64_t>(kPictureHeaderBytes), size_ - at)), 0);
-    span.got = std::min(span.readable, want);
+    const int64_t readable = std::min(want + static_cast<int64_t>(kPictureHeaderBytes), size_ - at);
     span.scores.clear();
     span.pictures.clear();
+    if (want == kSpanBytes && data_->DataFrom(at) >= at + readable) {
+        // A hole throughout (a sparse file's, as memory dumps have many):
+        // zeros, scored as zeros always score, without reading them.
+        std::fill(span.bytes.begin(), span.bytes.begin() + readable, uint8_t{0});
+        span.got = want;
+        span.readable = readable;
+        span.scores.assign(static_cast<size_t>(kSpanBytes / kScoreSliceBytes), zeroSlice_);
+        span.scored = true;
+        return true;
+    }
+    span.readable = std::max<int64_t>(data_->Read(at, span.bytes.data(), readable), 0);
+    span.got = std::min(span.readable, want);
     if (span.got > 0) {
         ::ScoreSpan(span.bytes.data(), static_cast<size_t>(span.got), at, kScoreSliceBytes, span.scores);
         FindPictureHeaders(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got), at,

@@ -86,6 +86,7 @@ private:
     // be taken once the span kSpansAhead before it has been placed.
     Span spans_[kSpansAhead];
     int64_t spanCount_ = 0;
+    WidthScore zeroSlice_;               // the score of a slice of zeros
     std::atomic<int64_t> nextSpan_{0};   // the first span no thread has taken
     std::atomic<int64_t> placed_{0};     // the spans placed
     std::atomic<bool> spansEnd_{false};  // no span is to be taken any more

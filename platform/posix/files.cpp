@@ -175,6 +175,17 @@ int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
     return done;
 }
 
+int64_t DataAfter(int handle, int64_t position) {
+#ifdef SEEK_DATA
+    // The handle's own position moves; reads give theirs (pread), so none
+    // depends on it.
+    const off_t data = lseek(handle, static_cast<off_t>(position), SEEK_DATA);
+    if (data >= 0) return std::max<int64_t>(data, position);
+    if (errno == ENXIO) return std::max<int64_t>(OpenFileSize(handle), position);  // only a hole after it
+#endif
+    return position;  // a pipe, a device or a file system that cannot tell
+}
+
 int64_t OpenFileSize(int handle) {
     struct stat st;
     if (fstat(handle, &st) != 0) return -1;

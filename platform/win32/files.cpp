@@ -247,6 +247,13 @@ int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
     return done;
 }
 
+int64_t DataAfter(int handle, int64_t position) {
+    // Windows keeps sparse files with holes too; here they are read as the
+    // zeros they are, which is always right, only slower.
+    (void)handle;
+    return position;
+}
+
 int64_t OpenFileSize(int handle) {
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
     LARGE_INTEGER bytes;

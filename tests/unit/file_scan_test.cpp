@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
+#include "tests/support/canvas_check.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/scan_fixture.h"
 #include "viewer/file_data.h"
@@ -104,6 +106,54 @@ TEST(FileScan, FindsWhatTheWholeFileFinderFindsSpanBySpan) {
         }
         ASSERT_GE(f.regions.size(), c.fonts.size());
     }
+}
+
+// A sparse file, as memory dumps are: a few stretches of data (fonts among
+// random bytes, one across a span's end) with holes between, the holes
+// skipped unread where the system tells them. The map and the regions are
+// those of the same bytes in memory, zeros and all.
+TEST(FileScan, ASparseFileScansAsItsBytesDo) {
+    const std::string dir = MakeTempDir(), path = dir + kPathSeparator + "sparse.bin";
+    constexpr int64_t kSize = int64_t{40} << 20;
+    const struct {
+        int64_t at;
+        size_t length;
+    } kStretches[] = {{0, 300000}, {(9 << 20) - 100000, 250000}, {(23 << 20) + 4096, 70000}, {kSize - 50000, 50000}};
+    std::vector<uint8_t> bytes(static_cast<size_t>(kSize), 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    uint32_t seed = 1;
+    for (const auto& s : kStretches) {
+        const std::vector<uint8_t> data =
+            WithFonts(s.length, {{static_cast<int64_t>(s.length / 3), 1 + static_cast<int>(seed % 2)}});
+        std::copy(data.begin(), data.end(), bytes.begin() + s.at);
+        std::fseek(f, static_cast<long>(s.at), SEEK_SET);  // past the end: a hole before it
+        std::fwrite(data.data(), 1, data.size(), f);
+        ++seed;
+    }
+    std::fclose(f);
+    int64_t size = 0;
+    std::unique_ptr<FileData> onDisk(FileData::OfHandle(OpenForReading(path, &size)));
+    std::unique_ptr<FileData> inMemory(FileData::OfBytes(bytes.data(), kSize));
+    ASSERT_EQ(size, kSize);
+    ScanFindings found[2];
+    FileScan scan;
+    for (int k = 0; k < 2; ++k) {
+        scan.Start(k == 0 ? onDisk.get() : inMemory.get(), kSize, 481, nullptr);
+        found[k] = Finished(scan);
+        ASSERT_TRUE(found[k].complete);
+    }
+    EXPECT_EQ(found[0].rows, found[1].rows);
+    ASSERT_EQ(found[0].regions.size(), found[1].regions.size());
+    for (size_t k = 0; k < found[0].regions.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(found[0].regions[k].start, found[1].regions[k].start);
+        EXPECT_EQ(found[0].regions[k].length, found[1].regions[k].length);
+        EXPECT_EQ(found[0].regions[k].width, found[1].regions[k].width);
+    }
+    EXPECT_GE(found[0].regions.size(), 4u);
+    onDisk.reset();
+    RemoveTree(dir);
 }
 
 TEST(FileScan, MapRowsAreBrightWhereTheFontsLieAndQuietElsewhere) {
