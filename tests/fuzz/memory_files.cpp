@@ -98,6 +98,12 @@ int64_t ReadAt(int handle, int64_t position, uint8_t* into, int64_t count) {
 
 int64_t OpenFileSize(int handle) { return OpenHandles().at(static_cast<size_t>(handle)).entry->size; }
 
+int64_t DataAfter(int handle, int64_t position) {
+    // The bytes past those an entry carries are its hole, to its end.
+    const MemoryEntry& e = *OpenHandles().at(static_cast<size_t>(handle)).entry;
+    return position < static_cast<int64_t>(e.bytes.size()) ? position : std::max(position, e.size);
+}
+
 void CloseFile(int) {}
 
 SafeWriter* BeginSafeWrite(const std::string& target, std::string* reason, Placement placement) {
