@@ -26,6 +26,12 @@ int64_t FileData::SizeNow() const {
     return std::max<int64_t>(OpenFileSize(handle_), 0);
 }
 
+std::function<size_t(int64_t, uint8_t*, size_t)> ReaderOf(const FileData& data) {
+    return [&data](int64_t position, uint8_t* into, size_t count) {
+        return static_cast<size_t>(std::max<int64_t>(data.Read(position, into, static_cast<int64_t>(count)), 0));
+    };
+}
+
 int64_t FileData::DataFrom(int64_t position) const {
     return handle_ >= 0 ? DataAfter(handle_, position) : position;
 }

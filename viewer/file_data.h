@@ -3,7 +3,9 @@
 // of any size opens at once and costs the program no memory of its size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class FileData {
@@ -32,6 +34,11 @@ private:
     const uint8_t* bytes_ = nullptr;
     int64_t size_ = 0;
 };
+
+// The file's bytes as the finder reads them (a ReadBytesAt): up to count
+// bytes from a position into a buffer, the number read, 0 past the end or on
+// an error.
+std::function<size_t(int64_t position, uint8_t* into, size_t count)> ReaderOf(const FileData& data);
 
 // The bytes a repaint shows, read for it: the positions from .. from +
 // count - 1 of the file, fewer where the file ends.

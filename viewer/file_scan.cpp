@@ -14,6 +14,9 @@ namespace {
 // Bytes read and scored at once: short enough that a stop is seen within a
 // few milliseconds.
 constexpr int64_t kSpanBytes = int64_t{1} << 20;
+// Each span is read with the bytes of a picture's header after it, so that a
+// header across the span's end is read whole.
+constexpr auto kAfter = static_cast<int64_t>(kPictureHeaderBytes);
 // What a colour picture leaves of a slice is scored from this many bytes.
 constexpr int64_t kLeastOutside = 256;
 // The least time between two hand-overs to the loop.
@@ -106,9 +109,6 @@ void FileScan::RunHelper(void* self) {
 // one free; this one places them in file order (their regions depend on
 // those before), so the findings are the same whoever scored a span.
 void FileScan::Work() {
-    // Each span is read with the bytes of a picture's header after it, so
-    // that a header across the span's end is read whole.
-    constexpr auto kAfter = static_cast<int64_t>(kPictureHeaderBytes);
     for (Span& span : spans_) {
         span.bytes.resize(static_cast<size_t>(std::min(kSpanBytes + kAfter, size_)));
         span.scored = false;
@@ -160,7 +160,7 @@ bool FileScan::ScoreNextSpan() {
     } while (!nextSpan_.compare_exchange_weak(n, n + 1));
     Span& span = spans_[n % kSpansAhead];
     const int64_t at = n * kSpanBytes, want = std::min(kSpanBytes, size_ - at);
-    const int64_t readable = std::min(want + static_cast<int64_t>(kPictureHeaderBytes), size_ - at);
+    const int64_t readable = std::min(want + kAfter, size_ - at);
     span.scores.clear();
     span.pictures.clear();
     if (want == kSpanBytes && data_->DataFrom(at) >= at + readable) {
@@ -170,15 +170,14 @@ bool FileScan::ScoreNextSpan() {
         span.got = want;
         span.readable = readable;
         span.scores.assign(static_cast<size_t>(kSpanBytes / kScoreSliceBytes), zeroSlice_);
-        span.scored = true;
-        return true;
-    }
-    span.readable = std::max<int64_t>(data_->Read(at, span.bytes.data(), readable), 0);
-    span.got = std::min(span.readable, want);
-    if (span.got > 0) {
-        ::ScoreSpan(span.bytes.data(), static_cast<size_t>(span.got), at, kScoreSliceBytes, span.scores);
-        FindPictureHeaders(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got), at,
-                           size_, span.pictures);
+    } else {
+        span.readable = std::max<int64_t>(data_->Read(at, span.bytes.data(), readable), 0);
+        span.got = std::min(span.readable, want);
+        if (span.got > 0) {
+            ::ScoreSpan(span.bytes.data(), static_cast<size_t>(span.got), at, kScoreSliceBytes, span.scores);
+            FindPictureHeaders(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got),
+                               at, size_, span.pictures);
+        }
     }
     span.scored = true;
     return true;
@@ -229,9 +228,7 @@ void FileScan::PlaceSpan(const Span& span, int64_t position) {
 // file, and lets those slices go.
 void FileScan::FinishRegions(size_t count, int64_t end) {
     if (count == 0) return;
-    const ReadBytesAt read = [this](int64_t position, uint8_t* into, size_t n) {
-        return static_cast<size_t>(std::max<int64_t>(data_->Read(position, into, static_cast<int64_t>(n)), 0));
-    };
+    const ReadBytesAt read = ReaderOf(*data_);
     // Slices scored again across their boundaries show so on the map too.
     std::vector<WidthScore> settled(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
     ScoreAcrossSlices(settled, base_ * kScoreSliceBytes, kScoreSliceBytes, end, read);

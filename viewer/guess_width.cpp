@@ -9,11 +9,8 @@ std::vector<WidthScore> GuessWidths(const FileData& data, int64_t fileSize, int6
     ByteWindow window;
     window.Fill(data, first, last, fileSize);
     std::vector<WidthScore> ranked = RankWidths(window.bytes.data(), window.bytes.size());
-    const ReadBytesAt read = [&data](int64_t position, uint8_t* into, size_t count) {
-        return static_cast<size_t>(std::max<int64_t>(data.Read(position, into, static_cast<int64_t>(count)), 0));
-    };
     HeaderPicture picture;
-    if (!window.bytes.empty() && OneBitPictureAt(read, fileSize, window.from, picture)) {
+    if (!window.bytes.empty() && OneBitPictureAt(ReaderOf(data), fileSize, window.from, picture)) {
         ranked.erase(std::remove_if(ranked.begin(), ranked.end(),
                                     [&picture](const WidthScore& w) { return w.width == picture.width; }),
                      ranked.end());
