@@ -321,9 +321,12 @@ bool BetterStart(const WindowRun& a, const WindowRun& b) {
 void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const ReadBytesAt& read) {
     std::vector<uint8_t> bytes;
     std::vector<int> heights;  // each window's glyph height
+    std::vector<float> scores;  // each window's score
     int64_t previousEnd = 0;
     for (BitmapRegion& region : regions) {
         const int64_t from = std::max(previousEnd, region.start - sliceBytes);
+        heights.clear();
+        scores.clear();
         // The best run of high windows (BetterStart) is the picture; other
         // runs are things that happen to score, such as a table of few
         // values, cut off by a gap. The region's first two slices are looked
@@ -336,7 +339,12 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
             if (slices > 2 && to - from <= static_cast<int64_t>(bytes.size())) break;
             bytes.resize(static_cast<size_t>(to - from));
             bytes.resize(read(from, bytes.data(), bytes.size()));
-            heights.clear();
+            // The windows of the slices looked at before are scored already.
+            for (size_t at = heights.size() * kRefineStep; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
+                const WidthScore window = ScoreBytes(bytes.data() + at, kRefineWindow);
+                heights.push_back(window.rows);
+                scores.push_back(window.score);
+            }
             best = WindowRun{};
             WindowRun run;
             const auto close = [&] {
@@ -345,15 +353,13 @@ void RefineStarts(std::vector<BitmapRegion>& regions, int64_t sliceBytes, const 
                 if (best.windows == 0 || BetterStart(run, best)) best = run;
                 run = WindowRun{};
             };
-            for (size_t at = 0; at + kRefineWindow <= bytes.size(); at += kRefineStep) {
-                const WidthScore window = ScoreBytes(bytes.data() + at, kRefineWindow);
-                heights.push_back(window.rows);
-                if (window.score < kBitmapThreshold) {
+            for (size_t k = 0; k < scores.size(); ++k) {
+                if (scores[k] < kBitmapThreshold) {
                     close();
                     continue;
                 }
-                if (run.windows++ == 0) run.first = heights.size() - 1;
-                run.sum += window.score;
+                if (run.windows++ == 0) run.first = k;
+                run.sum += scores[k];
             }
             close();
         }
@@ -533,7 +539,40 @@ double ColumnAgreement(const std::vector<uint8_t>& bytes, size_t offset, size_t 
 // What the high bytes of the numbers hold: 0, 0xFF, or either as the sign.
 enum class High { kZero, kOnes, kSign };
 
-bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, High highBytes) {
+// The bytes other than 0, and those other than both 0 and 0xFF, at each
+// place in an 8-byte word (place p: positions p, p + 8, ...).
+struct PlaceCounts {
+    std::array<size_t, 8> nonzero{}, neither{};
+
+    void Add(const std::vector<uint8_t>& bytes, size_t from, size_t to, size_t sign) {
+        for (size_t i = from; i < to; ++i) {
+            nonzero[i % 8] += sign * (bytes[i] != 0);
+            neither[i % 8] += sign * (bytes[i] != 0 && bytes[i] != 0xFF);
+        }
+    }
+    explicit PlaceCounts(const std::vector<uint8_t>& bytes) { Add(bytes, 0, bytes.size(), 1); }
+};
+
+// The fewest rows from `offset` whose high byte c is not as numbers have it
+// (other[c] below), from the counts of the whole: exactly those other than 0
+// for numbers whose high bytes are 0 (a row left out for being all 0 has
+// none), and at least those other than 0 and 0xFF for the others.
+std::array<size_t, 8> LeastOther(const std::vector<uint8_t>& bytes, const PlaceCounts& whole, size_t offset,
+                                 size_t word, High highBytes) {
+    PlaceCounts counts = whole;
+    const size_t end = bytes.size() >= offset + word ? offset + (bytes.size() - offset) / word * word : offset;
+    counts.Add(bytes, 0, std::min(offset, bytes.size()), static_cast<size_t>(-1));
+    counts.Add(bytes, std::min(end, bytes.size()), bytes.size(), static_cast<size_t>(-1));
+    const std::array<size_t, 8>& of = highBytes == High::kZero ? counts.nonzero : counts.neither;
+    std::array<size_t, 8> least{};
+    for (size_t c = 0; c < word; ++c) {
+        for (size_t p = (offset + c) % word; p < 8; p += word) least[c] += of[p];
+    }
+    return least;
+}
+
+bool IsNumberTableOf(const std::vector<uint8_t>& bytes, const PlaceCounts& places, int width, size_t word,
+                     High highBytes) {
     const bool signedOnes = highBytes != High::kZero;
     const size_t high = signedOnes && word == 4 ? 1 : word == 8 ? 3 : 2, low = word - high;
     const double highZero = width == 1 ? kHighBytesZeroAtWidthOne : kHighBytesZero;
@@ -546,6 +585,11 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, 
         // say no: the offset is passed over before its last row.
         const size_t allRows = bytes.size() >= offset + word ? (bytes.size() - offset) / word : 0;
         const auto tooMany = static_cast<size_t>((1.0 - highZero) * static_cast<double>(allRows)) + 1;
+        // Most offsets of a picture say no by the counts alone, unread.
+        const std::array<size_t, 8> least = LeastOther(bytes, places, offset, word, highBytes);
+        if (std::any_of(least.begin() + static_cast<std::ptrdiff_t>(low), least.begin() + static_cast<std::ptrdiff_t>(word),
+                        [tooMany](size_t n) { return n > tooMany; }))
+            continue;
         bool passed = false;
         for (size_t r = 0; offset + r * word + word <= bytes.size() && !passed; ++r) {
             const uint8_t* row = bytes.data() + offset + r * word;
@@ -592,11 +636,12 @@ bool IsNumberTableOf(const std::vector<uint8_t>& bytes, int width, size_t word, 
 // Whether the bytes are 64-bit numbers, or at width 1 also 32-bit ones, or
 // negative numbers of either size, or at width 1 numbers of both signs.
 bool IsNumberTable(const std::vector<uint8_t>& bytes, int width) {
-    return IsNumberTableOf(bytes, width, 8, High::kZero) ||
-           ((width == 1 || width % 8 == 0) && IsNumberTableOf(bytes, width, 4, High::kZero)) ||
-           IsNumberTableOf(bytes, width, 8, High::kOnes) || IsNumberTableOf(bytes, width, 4, High::kOnes) ||
-           (width == 1 && (IsNumberTableOf(bytes, width, 8, High::kSign) ||
-                           IsNumberTableOf(bytes, width, 4, High::kSign)));
+    const PlaceCounts places(bytes);
+    const auto of = [&](size_t word, High highBytes) {
+        return IsNumberTableOf(bytes, places, width, word, highBytes);
+    };
+    return of(8, High::kZero) || ((width == 1 || width % 8 == 0) && of(4, High::kZero)) || of(8, High::kOnes) ||
+           of(4, High::kOnes) || (width == 1 && (of(8, High::kSign) || of(4, High::kSign)));
 }
 
 // Whether the bytes, read as 64-bit words from some offset, are mostly the

@@ -95,19 +95,21 @@ void FileScan::Wait() {
 
 void FileScan::Run(void* self) { static_cast<FileScan*>(self)->Work(); }
 
-// A helper: scores spans ahead of the scan's thread until none is left, and
-// waits a little where it is too far ahead.
+// A helper: finishes batches and scores spans ahead of the scan's thread
+// until nothing is left, and waits a little where it is too far ahead.
 void FileScan::RunHelper(void* self) {
     auto* scan = static_cast<FileScan*>(self);
-    while (!scan->cancel_ && !scan->spansEnd_) {
-        if (!scan->ScoreNextSpan()) WorkerPause(1);
+    while (!scan->cancel_ && !scan->workEnd_) {
+        if (!scan->WorkOnSomething()) WorkerPause(1);
     }
 }
 
 // The thread: span after span until the end, a stop, or a file cut short.
 // The spans are scored by this thread and its helpers, each taking the next
 // one free; this one places them in file order (their regions depend on
-// those before), so the findings are the same whoever scored a span.
+// those before), so the findings are the same whoever scored a span. The
+// slices that settle are handed on as batches, finished the same way and
+// placed in file order too.
 void FileScan::Work() {
     for (Span& span : spans_) {
         span.bytes.resize(static_cast<size_t>(std::min(kSpanBytes + kAfter, size_)));
@@ -121,16 +123,25 @@ void FileScan::Work() {
     nextSpan_ = 0;
     placed_ = 0;
     spansEnd_ = false;
+    workEnd_ = false;
+    batches_.clear();
     const int helpers = static_cast<int>(
         std::min<int64_t>({WorkerProcessors() - 1, kHelpersMost, spanCount_ - 1, kSpansAhead - 1}));
     for (int k = 0; k < helpers; ++k) helpers_[k].Start(RunHelper, this);
 
     auto published = std::chrono::steady_clock::now();
+    const auto publishNow = [&published, this] {
+        if (std::chrono::steady_clock::now() - published < kPublishEvery) return;
+        Publish(false);
+        published = std::chrono::steady_clock::now();
+    };
     for (int64_t n = 0; n < spanCount_ && !cancel_; ++n) {
         Span& span = spans_[n % kSpansAhead];
-        // While a helper scores this span, this thread scores one after it.
+        // While a helper scores this span, this thread works on something
+        // else: a batch, or a span after it.
         while (!span.scored && !cancel_) {
-            if (!ScoreNextSpan()) WorkerPause(0);
+            PlaceFinishedBatches();
+            if (!WorkOnSomething()) WorkerPause(0);
         }
         if (cancel_) break;
         const int64_t at = n * kSpanBytes;
@@ -139,17 +150,30 @@ void FileScan::Work() {
         span.scored = false;
         placed_ = n + 1;
         if (!whole) break;
-        if (std::chrono::steady_clock::now() - published >= kPublishEvery) {
-            Publish(false);
-            published = std::chrono::steady_clock::now();
-        }
+        PlaceFinishedBatches();
+        publishNow();
     }
     spansEnd_ = true;
+    if (!cancel_) Settle(open_.size(), scored_);
+    while (!cancel_) {
+        PlaceFinishedBatches();
+        {
+            WorkerLockHeld held(batchLock_);
+            if (batches_.empty()) break;
+        }
+        if (!FinishNextBatch()) WorkerPause(0);
+        publishNow();
+    }
+    workEnd_ = true;
     for (int k = 0; k < helpers; ++k) helpers_[k].Join();
     if (cancel_) return;
-    FinishRegions(open_.size(), scored_);
     Publish(true);
 }
+
+// Finishes the first batch no thread has taken, else scores the next span
+// free; false when there is neither. Batches go first: they are older work,
+// and their regions are what the loop waits for.
+bool FileScan::WorkOnSomething() { return FinishNextBatch() || ScoreNextSpan(); }
 
 // Takes the next span no thread has taken, if its place is free, and reads
 // and scores it; false when there is none to take now.
@@ -220,31 +244,80 @@ void FileScan::PlaceSpan(const Span& span, int64_t position) {
     for (size_t k = known; k < pictures_.size(); ++k)
         if (pictures_[k].bits == 1) LiftRows(pictures_[k].start, pictures_[k].End(), 1.0f);
     scored_ = position + span.got;
-    FinishRegions(SettledSlices(open_), scored_);
+    Settle(SettledSlices(open_), scored_);
 }
 
-// Finds the regions of the first `count` open slices (the file ending at
-// `end` for them), refines and splits them as the finder does for a whole
-// file, and lets those slices go.
-void FileScan::FinishRegions(size_t count, int64_t end) {
+// Hands the first `count` open slices on as a batch (the file ending at
+// `end` for them) and lets them go.
+void FileScan::Settle(size_t count, int64_t end) {
     if (count == 0) return;
-    const ReadBytesAt read = ReaderOf(*data_);
-    // Slices scored again across their boundaries show so on the map too.
-    std::vector<WidthScore> settled(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
-    ScoreAcrossSlices(settled, base_ * kScoreSliceBytes, kScoreSliceBytes, end, read);
-    for (size_t k = 0; k < count; ++k) {
-        if (settled[k].score <= open_[k].score) continue;
-        const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
-        LiftRows(from, std::min(from + kScoreSliceBytes, size_), settled[k].score);
+    auto batch = std::make_unique<Batch>();
+    batch->base = base_;
+    batch->end = end;
+    batch->slices.assign(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
+    open_.erase(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
+    base_ += static_cast<int64_t>(count);
+    WorkerLockHeld held(batchLock_);
+    batches_.push_back(std::move(batch));
+}
+
+// Takes the first batch no thread has taken and finds its regions, refined
+// and split as the finder does for a whole file; false when there is none.
+bool FileScan::FinishNextBatch() {
+    Batch* batch = nullptr;
+    {
+        WorkerLockHeld held(batchLock_);
+        for (const std::unique_ptr<Batch>& b : batches_)
+            if (!b->taken) {
+                batch = b.get();
+                batch->taken = true;
+                break;
+            }
     }
-    std::vector<BitmapRegion> regions = FindRegions(settled, kScoreSliceBytes, end - base_ * kScoreSliceBytes);
-    for (BitmapRegion& r : regions) r.start += base_ * kScoreSliceBytes;
-    RefineRegions(regions, kScoreSliceBytes, read);
+    if (!batch) return false;
+    const ReadBytesAt read = ReaderOf(*data_);
+    const int64_t first = batch->base * kScoreSliceBytes;
+    batch->settled = batch->slices;
+    ScoreAcrossSlices(batch->settled, first, kScoreSliceBytes, batch->end, read);
+    batch->regions = FindRegions(batch->settled, kScoreSliceBytes, batch->end - first);
+    for (BitmapRegion& r : batch->regions) r.start += first;
+    RefineRegions(batch->regions, kScoreSliceBytes, read);
+    batch->finished = true;
+    return true;
+}
+
+// Places the batches finished at the head of the queue, in file order.
+void FileScan::PlaceFinishedBatches() {
+    for (;;) {
+        Batch* batch = nullptr;
+        {
+            WorkerLockHeld held(batchLock_);
+            if (!batches_.empty() && batches_.front()->finished) batch = batches_.front().get();
+        }
+        if (!batch) return;
+        PlaceBatch(*batch);
+        WorkerLockHeld held(batchLock_);
+        batches_.pop_front();
+    }
+}
+
+// Places a finished batch: the map rows its slices scored again lift, the
+// pictures whose headers start before it ends join its regions, and the
+// regions join those found.
+void FileScan::PlaceBatch(Batch& batch) {
+    const size_t count = batch.slices.size();
+    // Slices scored again across their boundaries show so on the map too.
+    for (size_t k = 0; k < count; ++k) {
+        if (batch.settled[k].score <= batch.slices[k].score) continue;
+        const int64_t from = (batch.base + static_cast<int64_t>(k)) * kScoreSliceBytes;
+        LiftRows(from, std::min(from + kScoreSliceBytes, size_), batch.settled[k].score);
+    }
+    std::vector<BitmapRegion>& regions = batch.regions;
     // The pictures whose headers start before the settled slices end are
     // placed. Those of 1 bit per pixel are regions now; a colour picture is
     // kept until no later region can reach into it (a region's start may
     // move back a slice).
-    const int64_t settledEnd = std::min(end, (base_ + static_cast<int64_t>(count)) * kScoreSliceBytes);
+    const int64_t settledEnd = std::min(batch.end, (batch.base + static_cast<int64_t>(count)) * kScoreSliceBytes);
     std::vector<HeaderPicture> placed;
     for (const HeaderPicture& p : pictures_)
         if (p.header < settledEnd) placed.push_back(p);
@@ -263,8 +336,6 @@ void FileScan::FinishRegions(size_t count, int64_t end) {
         found_.regions.push_back(r);
         lastEnd_ = r.start + r.length;
     }
-    open_.erase(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(count));
-    base_ += static_cast<int64_t>(count);
 }
 
 // Hands what has been found to the loop and wakes it.

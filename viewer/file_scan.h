@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/worker_thread.h"
@@ -60,6 +62,19 @@ private:
         std::vector<HeaderPicture> pictures;     // the pictures whose headers start in it
         std::atomic<bool> scored{false};         // set by the thread that scored it
     };
+    // Slices no later slice can add to, whose regions are found, refined and
+    // split by whichever thread takes them (that work is most of the scan's
+    // in a file rich in bitmaps); the scan's thread places the regions in
+    // file order.
+    struct Batch {
+        int64_t base = 0;                   // the index of its first slice
+        int64_t end = 0;                    // the bytes scored when it settled
+        std::vector<WidthScore> slices;     // as scored
+        std::vector<WidthScore> settled;    // scored again across their boundaries
+        std::vector<BitmapRegion> regions;  // found in them
+        bool taken = false;                 // under batchLock_
+        std::atomic<bool> finished{false};  // set by the thread that took it
+    };
     // Spans scored at most ahead of the one the scan's thread places next.
     static constexpr int kSpansAhead = 4;
     // Threads that help the scan's own score its spans, at most.
@@ -68,10 +83,14 @@ private:
     static void Run(void* self);
     static void RunHelper(void* self);
     void Work();
+    bool WorkOnSomething();
     bool ScoreNextSpan();
     void PlaceSpan(const Span& span, int64_t position);
     void LiftRows(int64_t from, int64_t to, float score);
-    void FinishRegions(size_t sliceCount, int64_t end);
+    void Settle(size_t sliceCount, int64_t end);
+    bool FinishNextBatch();
+    void PlaceFinishedBatches();
+    void PlaceBatch(Batch& batch);
     void Publish(bool complete);
 
     const FileData* data_ = nullptr;
@@ -90,7 +109,13 @@ private:
     std::atomic<int64_t> nextSpan_{0};   // the first span no thread has taken
     std::atomic<int64_t> placed_{0};     // the spans placed
     std::atomic<bool> spansEnd_{false};  // no span is to be taken any more
+    std::atomic<bool> workEnd_{false};   // nothing is left for the helpers
     WorkerThread helpers_[kHelpersMost];
+
+    // The batches not yet placed, in file order: the scan's thread adds and
+    // removes them, any thread takes one to finish.
+    std::deque<std::unique_ptr<Batch>> batches_;
+    WorkerLock batchLock_;
 
     // The thread's own: slices whose regions may still grow, from slice
     // index base_ on; what it has found since it last published.
