@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "viewer/file_data.h"
+#include "viewer/object_tables.h"
 #include "viewer/picture_headers.h"
 
 namespace {
@@ -23,6 +24,9 @@ constexpr int64_t kLeastOutside = 256;
 constexpr auto kPublishEvery = std::chrono::milliseconds(60);
 
 bool IsHigh(const WidthScore& s) { return s.score >= kBitmapThreshold; }
+
+// Pictures and tables in file order, by their headers.
+bool StartsBefore(const HeaderPicture& a, const HeaderPicture& b) { return a.header < b.header; }
 
 // The number of the next scan started, by any FileScan: findings of one scan
 // are never taken for another's.
@@ -201,6 +205,9 @@ bool FileScan::ScoreNextSpan() {
             ::ScoreSpan(span.bytes.data(), static_cast<size_t>(span.got), at, kScoreSliceBytes, span.scores);
             FindPictureHeaders(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got),
                                at, size_, span.pictures);
+            FindObjectTables(span.bytes.data(), static_cast<size_t>(span.got), at, size_, ReaderOf(*data_),
+                             span.pictures);
+            std::stable_sort(span.pictures.begin(), span.pictures.end(), StartsBefore);
         }
     }
     span.scored = true;
@@ -321,6 +328,8 @@ void FileScan::PlaceBatch(Batch& batch) {
     std::vector<HeaderPicture> placed;
     for (const HeaderPicture& p : pictures_)
         if (p.header < settledEnd) placed.push_back(p);
+    // An object file's tables may lie past pictures found after its header.
+    std::stable_sort(placed.begin(), placed.end(), StartsBefore);
     PlacePictures(regions, placed);
     const auto done = [settledEnd](const HeaderPicture& p) {
         return p.bits == 1 ? p.header < settledEnd : p.End() + kScoreSliceBytes <= settledEnd;

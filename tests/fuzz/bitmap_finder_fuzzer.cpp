@@ -38,6 +38,7 @@
 
 #include "tests/fuzz/plain_score.h"
 #include "viewer/bitmap_regions.h"
+#include "viewer/object_tables.h"
 #include "viewer/bitmap_score.h"
 #include "viewer/picture_headers.h"
 
@@ -476,6 +477,28 @@ void CheckPictures(const uint8_t* bytes, size_t size) {
     Require(result.size() >= mono, "PlacePictures lost pictures");
 }
 
+// An object file's tables, for headers at places up to one taken from the
+// bytes: each within the file, of some length, told as no picture, in file
+// order, whatever the headers and section headers hold.
+void CheckObjectTables(const uint8_t* bytes, size_t size) {
+    const size_t starts = size > 3 ? size - bytes[3] % std::min<size_t>(size, 100) : size;
+    const ReadBytesAt read = [bytes, size](int64_t position, uint8_t* into, size_t n) -> size_t {
+        if (position < 0 || static_cast<size_t>(position) >= size) return 0;
+        n = std::min(n, size - static_cast<size_t>(position));
+        std::memcpy(into, bytes + position, n);
+        return n;
+    };
+    std::vector<HeaderPicture> tables;
+    FindObjectTables(bytes, starts, 0, static_cast<int64_t>(size), read, tables);
+    for (size_t k = 0; k < tables.size(); ++k) {
+        const HeaderPicture& t = tables[k];
+        Require(t.header == t.start && t.bits == 0 && t.width == 0 && t.start >= 0 && t.length > 0 &&
+                    t.start + t.length <= static_cast<int64_t>(size),
+                "table %zu: %lld + %lld", k, static_cast<long long>(t.start), static_cast<long long>(t.length));
+        Require(k == 0 || t.header >= tables[k - 1].header, "tables out of order");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // libFuzzer's copy of the input is exactly its size: a read past it shows.
     static const uint8_t kNothing = 0;
@@ -487,5 +510,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWindows(bytes, size);
     CheckRegions(bytes, size, CheckSlices(bytes, size));
     CheckPictures(bytes, size);
+    CheckObjectTables(bytes, size);
     return 0;
 }

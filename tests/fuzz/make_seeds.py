@@ -220,6 +220,22 @@ def main():
     icon = header(16, 32, 8, noise(1024, 9)) + noise(16 * 16 + 4 * 16, 10)
     deep = header(16, 32, 32) + noise(16 * 16 * 4 + 4 * 16, 11)
     write("bitmap_finder", "pictures", noise(37, 12) + cursor + noise(21, 13) + icon + deep + noise(300, 14))
+    # An object file of 64 bits: code, symbols, their names, relocations and
+    # the sections' names, its section headers last.
+    code, names = noise(200, 15), b"\0main\0helper\0"
+    symbols = bytes(24) + struct.pack("<IBBHQQ", 1, 0x12, 0, 1, 0, 40) + struct.pack("<IBBHQQ", 6, 0x12, 0, 1, 40, 9)
+    relas = b"".join(struct.pack("<QQq", 5 + 9 * k, (1 + k % 2) << 32 | 4, -4) for k in range(12))
+    section_names = b"\0.text\0.symtab\0.strtab\0.rela.text\0.shstrtab\0"
+    parts, at = [], 64
+    for content in (code, symbols, names, relas, section_names):
+        parts.append((at, content))
+        at += len(content)
+    def section(name, kind, place, entry=0, link=0):
+        return struct.pack("<IIQQQQIIQQ", name, kind, 0, 0, place[0], len(place[1]), link, 0, 1, entry)
+    table = bytes(64) + section(1, 1, parts[0]) + section(7, 2, parts[1], 24, 3) + section(15, 3, parts[2])
+    table += section(23, 4, parts[3], 24, 2) + section(34, 3, parts[4])
+    elf = b"\x7fELF" + bytes([2, 1, 1]) + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 1, 62, 1, 0, 0, at, 0, 64, 0, 0, 64, 6, 5)
+    write("bitmap_finder", "object-file", noise(19, 16) + elf + b"".join(p[1] for p in parts) + table + noise(50, 17))
 
 if __name__ == "__main__":
     main()
