@@ -30,7 +30,7 @@ file, where its bitmaps lie, worked out from the file's own format:
   also hidden in executables;
 - a desktop pet's sprites (1-bit, 32x32), written down by inspection;
 - synthetic files: a known console font placed at random positions inside real
-  executables and inside random bytes, and in executables also fonts with
+  executables, static libraries and random bytes, and in executables also fonts with
   the bits of every byte reversed and fonts with every byte inverted; real X bitmaps (icons of 48x48 back
   to back, and large pictures) likewise, true at their bytes per row;
 - Windows executables (an emulator's libraries and word processor, built for
@@ -66,7 +66,8 @@ PACKAGES = ["console-setup-linux", "console-data", "fonts-wine", "seabios", "cor
             "vgabios", "memtest86+", "bochs", "bochsbios", "u-boot-qemu", "qemu-system-x86",
             "libaa1", "console-cyrillic", "qemu-system-data", "qemu-system-ppc", "libsdl2-gfx-1.0-0",
             "liballegro4.4", "oneko", "xbitmaps", "libsdl-gfx1.2-5", "qemu-system-arm", "qemu-system-sparc",
-            "qemu-system-mips", "libwine", "xrdp", "perl-tk", "xfonts-75dpi", "xfonts-100dpi"]
+            "qemu-system-mips", "libwine", "xrdp", "perl-tk", "xfonts-75dpi", "xfonts-100dpi", "libx11-dev",
+            "libsdl2-dev"]
 
 # Console fonts of console-setup (a spread of sizes) and of console-data (held out).
 DESIGN_PSF = [
@@ -260,6 +261,12 @@ REVERSED_FONTS = ["Lat15-Terminus20x10.psf.gz", "Uni3-TerminusBold24x12.psf.gz",
 # executables after those above: looked at while the score learnt to read
 # them so.
 INVERTED_FONTS = ["Lat15-VGA8.psf.gz", "Lat15-Terminus20x10.psf.gz"]
+# Static libraries a font is hidden in (members' code and data among their
+# symbol, string and relocation tables), and the font hidden: the first was
+# looked at while tables of object files were kept out of the regions.
+DESIGN_LIBRARY = "x86_64-linux-gnu/libX11.a"
+HELD_OUT_LIBRARY = "x86_64-linux-gnu/libSDL2.a"
+LIBRARY_FONT = "Lat2-Terminus16.psf.gz"
 
 # Windows executables whose resources hold pictures of 1 bit per pixel
 # behind their headers, with as many more in colour, from the emulator's
@@ -763,6 +770,17 @@ def main():
         noise = rng.randbytes(1 << 20)
         at = rng.randrange(len(noise))
         add(False, "random-with-font-%d" % i, noise[:at] + font[start:start + length] + noise[at:],
+            [(at, length, width)])
+
+    # A known font at a random place in static libraries, placed by a
+    # generator of its own.
+    places = random.Random(2615)
+    font = gzip.open(find(root, LIBRARY_FONT)).read()
+    start, length, width = psf_regions(font)[0]
+    for held, path in ((False, DESIGN_LIBRARY), (True, HELD_OUT_LIBRARY)):
+        body = open(find(root, path), "rb").read()
+        at = places.randrange(len(body))
+        add(held, "%s-with-font" % os.path.basename(path), body[:at] + font[start:start + length] + body[at:],
             [(at, length, width)])
 
     # Fonts with every byte transformed, each set placed by a generator of
