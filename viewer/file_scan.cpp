@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 
 #include "viewer/file_data.h"
 #include "viewer/object_tables.h"
@@ -64,6 +65,7 @@ void FileScan::Start(const FileData* data, int64_t size, int mapRows, void (*wak
     wake_ = wake;
     open_.clear();
     pictures_.clear();
+    streams_.Clear();
     base_ = scored_ = lastEnd_ = 0;
     found_ = ScanFindings{};
     found_.rows.assign(static_cast<size_t>(mapRows), -1.0f);
@@ -191,6 +193,7 @@ bool FileScan::ScoreNextSpan() {
     const int64_t readable = std::min(want + kAfter, size_ - at);
     span.scores.clear();
     span.pictures.clear();
+    span.compressed.clear();
     if (want == kSpanBytes && data_->DataFrom(at) >= at + readable) {
         // A hole throughout (a sparse file's, as memory dumps have many):
         // zeros, scored as zeros always score, without reading them.
@@ -208,6 +211,8 @@ bool FileScan::ScoreNextSpan() {
             FindObjectTables(span.bytes.data(), static_cast<size_t>(span.got), at, size_, ReaderOf(*data_),
                              span.pictures);
             std::stable_sort(span.pictures.begin(), span.pictures.end(), StartsBefore);
+            FindCompressedStarts(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got),
+                                 at, span.compressed);
         }
     }
     span.scored = true;
@@ -233,6 +238,7 @@ void FileScan::PlaceSpan(const Span& span, int64_t position) {
     const size_t before = open_.size(), known = pictures_.size();
     open_.insert(open_.end(), span.scores.begin(), span.scores.end());
     pictures_.insert(pictures_.end(), span.pictures.begin(), span.pictures.end());
+    streams_.Add(span.compressed);
     for (size_t k = before; k < open_.size(); ++k) {
         const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
         const int64_t to = std::min(from + kScoreSliceBytes, size_);
@@ -328,6 +334,16 @@ void FileScan::PlaceBatch(Batch& batch) {
     std::vector<HeaderPicture> placed;
     for (const HeaderPicture& p : pictures_)
         if (p.header < settledEnd) placed.push_back(p);
+    // The compressed data the regions meet is cut out of them too, each
+    // stream as far as the regions need it known.
+    std::map<int64_t, int64_t> compressed;  // header -> end
+    const ReadBytesAt read = ReaderOf(*data_);
+    for (const BitmapRegion& r : regions)
+        for (const auto& [start, end] : streams_.Meeting(r.start, r.start + r.length, read, cancel_)) {
+            int64_t& known = compressed[start];
+            known = std::max(known, end);
+        }
+    for (const auto& [start, end] : compressed) placed.push_back(HeaderPicture{start, start, end - start, 0, 0});
     // An object file's tables may lie past pictures found after its header.
     std::stable_sort(placed.begin(), placed.end(), StartsBefore);
     PlacePictures(regions, placed);

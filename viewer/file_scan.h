@@ -12,6 +12,7 @@
 
 #include "platform/worker_thread.h"
 #include "viewer/bitmap_regions.h"
+#include "viewer/compressed_streams.h"
 #include "viewer/picture_headers.h"
 
 class FileData;
@@ -60,6 +61,7 @@ private:
         int64_t readable = 0;                    // bytes read in all
         std::vector<WidthScore> scores;          // its slices
         std::vector<HeaderPicture> pictures;     // the pictures whose headers start in it
+        std::vector<int64_t> compressed;         // the compressed streams' headers that start in it
         std::atomic<bool> scored{false};         // set by the thread that scored it
     };
     // Slices no later slice can add to, whose regions are found, refined and
@@ -125,6 +127,7 @@ private:
     ScanFindings found_;   // its regions: those not yet published
     int64_t lastEnd_ = 0;  // where the last region found ends
     std::vector<HeaderPicture> pictures_;  // pictures found by their headers, not yet placed
+    CompressedStreams streams_;            // the compressed streams whose headers were placed
 
     WorkerLock lock_;
     ScanFindings shared_;  // under lock_; its regions: those published and not yet taken

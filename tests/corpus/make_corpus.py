@@ -42,7 +42,8 @@ file, where its bitmaps lie, worked out from the file's own format:
   and a Perl interpreter, as each reads it itself, and the sorting tool, as
   read while it waits for more lines); true wherever a font's glyphs lie
   whole (for the sorting tool, with its line ends overwritten by 0);
-- files with no bitmap at all: 64 MiB of random bytes and a compressed archive.
+- files with no bitmap at all: 64 MiB of random bytes, a compressed archive,
+  and X bitmap fonts as packaged, compressed with gzip.
 
 Lines of truth.tsv: set, file, start, length, width (a file without bitmaps
 has one line with start -1). Set is "design" or "held-out": held-out files
@@ -267,6 +268,15 @@ INVERTED_FONTS = ["Lat15-VGA8.psf.gz", "Lat15-Terminus20x10.psf.gz"]
 DESIGN_LIBRARY = "x86_64-linux-gnu/libX11.a"
 HELD_OUT_LIBRARY = "x86_64-linux-gnu/libSDL2.a"
 LIBRARY_FONT = "Lat2-Terminus16.psf.gz"
+# Compressed files with nothing to find: X bitmap fonts of Chinese, Japanese
+# and Korean as packaged, gzip'd. Their tables of glyph offsets, one record
+# after another, compress to deflate codes repeating with a drift, which
+# scores as stripes; the first was looked at while compressed streams were
+# kept out of the regions.
+DESIGN_COMPRESSED = ["gb16fs.pcf.gz"]
+HELD_OUT_COMPRESSED = ["k14.pcf.gz", "cu12.pcf.gz", "hanglm24.pcf.gz", "hanglm16.pcf.gz", "jiskan24.pcf.gz",
+                       "12x13ja.pcf.gz", "jiskan16.pcf.gz", "gb24st.pcf.gz", "18x18ko.pcf.gz", "gb16st.pcf.gz",
+                       "18x18ja.pcf.gz", "hanglg16.pcf.gz"]
 
 # Windows executables whose resources hold pictures of 1 bit per pixel
 # behind their headers, with as many more in colour, from the emulator's
@@ -859,6 +869,9 @@ def main():
     add(False, "random-64MiB", random.Random(64).randbytes(64 << 20), [])
     deb = [d for d in os.listdir(debs) if d.startswith("console-setup-linux_")][0]
     add(False, "data.tar.xz", ar_member(os.path.join(debs, deb), b"data.tar.xz"), [])
+    for held, names in ((False, DESIGN_COMPRESSED), (True, HELD_OUT_COMPRESSED)):
+        for name in names:
+            add(held, name, open(find(root, "misc/" + name), "rb").read(), [])
 
     with open(os.path.join(out, "truth.tsv"), "w") as f:
         for row in truth:

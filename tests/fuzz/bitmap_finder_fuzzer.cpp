@@ -27,7 +27,12 @@
 //   per pixel among them, none overlapping a picture otherwise.
 //   OneBitPictureAt finds at any byte the picture of 1 bit per pixel that
 //   the pictures found in the whole file, kept apart, place there.
+// - FindObjectTables gives tables inside the file, in order, whatever the
+//   headers hold; FindCompressedStarts finds headers only where their
+//   signatures stand, and the compressed stretches that meet a range start at
+//   one, in order, meet it and lie inside the file.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +43,7 @@
 
 #include "tests/fuzz/plain_score.h"
 #include "viewer/bitmap_regions.h"
+#include "viewer/compressed_streams.h"
 #include "viewer/object_tables.h"
 #include "viewer/bitmap_score.h"
 #include "viewer/picture_headers.h"
@@ -499,6 +505,39 @@ void CheckObjectTables(const uint8_t* bytes, size_t size) {
     }
 }
 
+// Compressed streams, for headers at places up to one taken from the bytes:
+// the headers where their signatures stand; the stretches that meet a range
+// taken from the bytes start at a header, in file order, meet the range and
+// lie within the file.
+void CheckCompressedStreams(const uint8_t* bytes, size_t size) {
+    const size_t starts = size > 4 ? size - bytes[4] % std::min<size_t>(size, 100) : size;
+    std::vector<int64_t> headers;
+    FindCompressedStarts(bytes, size, starts, 0, headers);
+    for (const int64_t h : headers) {
+        const uint8_t* p = bytes + h;
+        Require(static_cast<size_t>(h) < starts && static_cast<size_t>(h) + 10 <= size &&
+                    ((p[0] == 0x1F && p[1] == 0x8B && p[2] == 8) || (p[0] == 'P' && p[1] == 'K' && p[2] == 3 && p[3] == 4)),
+                "no signature at %lld", static_cast<long long>(h));
+    }
+    const ReadBytesAt read = [bytes, size](int64_t position, uint8_t* into, size_t n) -> size_t {
+        if (position < 0 || static_cast<size_t>(position) >= size) return 0;
+        n = std::min(n, size - static_cast<size_t>(position));
+        std::memcpy(into, bytes + position, n);
+        return n;
+    };
+    CompressedStreams streams;
+    streams.Add(headers);
+    const std::atomic<bool> cancel{false};
+    const int64_t from = size > 6 ? bytes[5] * 8 : 0, to = from + 1 + (size > 6 ? bytes[6] * 32 : 4096);
+    const std::vector<std::pair<int64_t, int64_t>> meeting = streams.Meeting(from, to, read, cancel);
+    for (size_t k = 0; k < meeting.size(); ++k) {
+        const auto [start, end] = meeting[k];
+        Require(std::find(headers.begin(), headers.end(), start) != headers.end() && start < to && end > from &&
+                    end <= static_cast<int64_t>(size) && (k == 0 || start > meeting[k - 1].first),
+                "compressed stretch %zu: %lld to %lld", k, static_cast<long long>(start), static_cast<long long>(end));
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // libFuzzer's copy of the input is exactly its size: a read past it shows.
     static const uint8_t kNothing = 0;
@@ -511,5 +550,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRegions(bytes, size, CheckSlices(bytes, size));
     CheckPictures(bytes, size);
     CheckObjectTables(bytes, size);
+    CheckCompressedStreams(bytes, size);
     return 0;
 }

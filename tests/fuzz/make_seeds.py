@@ -9,6 +9,7 @@ case rather than a blob.
 import os
 import random
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -236,6 +237,14 @@ def main():
     table += section(23, 4, parts[3], 24, 2) + section(34, 3, parts[4])
     elf = b"\x7fELF" + bytes([2, 1, 1]) + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 1, 62, 1, 0, 0, at, 0, 64, 0, 0, 64, 6, 5)
     write("bitmap_finder", "object-file", noise(19, 16) + elf + b"".join(p[1] for p in parts) + table + noise(50, 17))
+    # A gzip member and a zip entry of a regular table, among random bytes.
+    table = b"".join(struct.pack(">I", 0x10000 + 64 * k) for k in range(300))
+    deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+    stream = deflate.compress(table) + deflate.flush()
+    gzip_member = b"\x1f\x8b\x08\x00" + bytes(6) + stream + struct.pack("<II", zlib.crc32(table), len(table))
+    zip_entry = b"PK\x03\x04" + struct.pack("<HHHHHIIIHH", 20, 0, 8, 0, 0, zlib.crc32(table), len(stream),
+                                           len(table), 1, 0) + b"t" + stream
+    write("bitmap_finder", "compressed", noise(11, 18) + gzip_member + noise(30, 19) + zip_entry + noise(40, 20))
 
 if __name__ == "__main__":
     main()

@@ -1,4 +1,4 @@
-// Fonts made of strokes, as fixtures of the bitmap score.
+// Fonts made of strokes, as fixtures of the bitmap score, and random bytes.
 #include "tests/support/font_fixture.h"
 
 #include <random>
@@ -43,3 +43,9 @@ std::vector<uint8_t> MakeFont(int width, int glyphs, uint32_t seed, int rows) {
     return bytes;
 }
 
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}

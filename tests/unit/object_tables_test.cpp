@@ -151,9 +151,7 @@ std::vector<std::pair<int64_t, int64_t>> Find(const std::vector<uint8_t>& file, 
 
 // The object at `at` in random bytes.
 std::vector<uint8_t> InRandomBytes(const std::vector<uint8_t>& object, size_t at, size_t size) {
-    std::mt19937 random(at);
-    std::vector<uint8_t> file(size);
-    for (auto& b : file) b = static_cast<uint8_t>(random());
+    std::vector<uint8_t> file = RandomBytes(size, static_cast<uint32_t>(at));
     std::memcpy(file.data() + at, object.data(), object.size());
     return file;
 }
@@ -225,9 +223,7 @@ TEST(ObjectTables, TheScanKeepsAStaticLibrarysTablesOutOfItsRegionsAndFindsItsFo
     // Three members, each an object file, in random bytes: far apart, so
     // that the section headers of each lie in another span than its header.
     const Object object(true, false);
-    std::mt19937 random(3);
-    std::vector<uint8_t> file(3 << 20);
-    for (auto& b : file) b = static_cast<uint8_t>(random());
+    std::vector<uint8_t> file = RandomBytes(3 << 20, 3);
     const std::vector<size_t> members = {200000, (1 << 20) - 5000, 2200000};
     for (size_t at : members) std::memcpy(file.data() + at, object.bytes.data(), object.bytes.size());
     const ScanFindings f = ScanWhole(file, 400);

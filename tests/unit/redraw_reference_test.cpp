@@ -12,6 +12,7 @@
 #include "app/full_viewer.h"
 #include "platform/canvas.h"
 #include "tests/support/canvas_check.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/plain_view.h"
 #include "tests/support/test_backend.h"
 #include "variant/compact_viewer.h"
@@ -73,13 +74,6 @@ std::vector<RandomView> MakeViews(int count, unsigned seed) {
         views.push_back(v);
     }
     return views;
-}
-
-std::vector<uint8_t> RandomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::vector<uint8_t> bytes(n);
-    for (auto& b : bytes) b = static_cast<uint8_t>(gen());
-    return bytes;
 }
 
 // Paints the picture with the plain painter, from the values the controls hold.
