@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+// The SSE2 search for signatures, or the plain loop beside it, which says what
+// it finds.
+#if defined(__SSE2__) && !defined(VEXELOR_PLAIN_LOOPS)
+#define VEXELOR_SSE2_LOOPS
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The header bytes judged where they are found: a zip entry's method is its
@@ -41,11 +48,25 @@ bool IsDeflatedZipEntry(const uint8_t* p) { return IsZipEntry(p) && Little(p + 8
 void FindCompressedStarts(const uint8_t* bytes, size_t count, size_t starts, int64_t position,
                           std::vector<int64_t>& found) {
     const size_t limit = std::min(starts, count >= kJudgedBytes ? count - kJudgedBytes + 1 : 0);
-    for (size_t i = 0; i < limit; ++i) {
-        const uint8_t b = bytes[i];
-        if ((b == 0x1F && IsGzip(bytes + i)) || (b == 'P' && IsDeflatedZipEntry(bytes + i)))
-            found.push_back(position + static_cast<int64_t>(i));
+    const auto judge = [bytes, position, &found](size_t i) {
+        if (IsGzip(bytes + i) || IsDeflatedZipEntry(bytes + i)) found.push_back(position + static_cast<int64_t>(i));
+    };
+    size_t i = 0;
+#if defined(VEXELOR_SSE2_LOOPS)
+    // Sixteen places at a time: the first two bytes of either signature.
+    // Each place that has them is judged whole.
+    const auto at = [bytes](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k)); };
+    const __m128i gzip0 = _mm_set1_epi8(0x1F), gzip1 = _mm_set1_epi8(static_cast<char>(0x8B));
+    const __m128i zip0 = _mm_set1_epi8('P'), zip1 = _mm_set1_epi8('K');
+    for (; i + 16 <= limit; i += 16) {
+        const __m128i first = at(i), second = at(i + 1);
+        const __m128i either = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(first, gzip0), _mm_cmpeq_epi8(second, gzip1)),
+                                            _mm_and_si128(_mm_cmpeq_epi8(first, zip0), _mm_cmpeq_epi8(second, zip1)));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(either)); mask != 0; mask &= mask - 1)
+            judge(i + static_cast<size_t>(__builtin_ctz(mask)));
     }
+#endif
+    for (; i < limit; ++i) judge(i);
 }
 
 // A stream, decoded as far as it has been needed. zlib reads a gzip
@@ -68,10 +89,11 @@ struct CompressedStreams::Stream {
         if (state == State::kDecoding) inflateEnd(&z);
     }
 
-    // Whether its bytes are compressed data, up to End (known so far).
-    bool Counts() const {
-        return (state == State::kEnded && checked) || (state == State::kDecoding && reached - data >= kSureBytes);
-    }
+    // Whether its bytes are compressed data, up to End (known so far): a
+    // stream that ends before a mebibyte only with its check sum right; a
+    // longer one however it goes on, up to where it fails if it does (so
+    // that the verdict never depends on how far it was decoded before).
+    bool Counts() const { return (state == State::kEnded && checked) || reached - data >= kSureBytes; }
     int64_t End() const { return reached; }
 
     // Decodes on until it has read up to `to` and is sure, or ends or fails.
@@ -151,9 +173,15 @@ struct CompressedStreams::Stream {
 CompressedStreams::CompressedStreams() = default;
 CompressedStreams::~CompressedStreams() = default;
 
-void CompressedStreams::Clear() { streams_.clear(); }
+void CompressedStreams::Clear() {
+    WorkerLockHeld decoding(decodeLock_);
+    WorkerLockHeld listed(listLock_);
+    streams_.clear();
+}
 
 void CompressedStreams::Add(const std::vector<int64_t>& headers) {
+    if (headers.empty()) return;
+    WorkerLockHeld listed(listLock_);
     for (const int64_t at : headers) {
         streams_.push_back(std::make_unique<Stream>());
         streams_.back()->header = at;
@@ -164,14 +192,19 @@ std::vector<std::pair<int64_t, int64_t>> CompressedStreams::Meeting(int64_t from
                                                                     const ReadBytesAt& read,
                                                                     const std::atomic<bool>& cancel) {
     std::vector<std::pair<int64_t, int64_t>> meeting;
-    if (streams_.empty()) return meeting;
+    WorkerLockHeld decoding(decodeLock_);
+    // The last streams before `to`, the latest first.
+    std::vector<Stream*> before;
+    {
+        WorkerLockHeld listed(listLock_);
+        auto k = std::lower_bound(streams_.begin(), streams_.end(), to,
+                                  [](const std::unique_ptr<Stream>& s, int64_t at) { return s->header < at; });
+        while (k != streams_.begin() && before.size() < kMostLookedBack) before.push_back((--k)->get());
+    }
     std::vector<uint8_t> in, sink;
-    size_t k = static_cast<size_t>(
-        std::lower_bound(streams_.begin(), streams_.end(), to,
-                         [](const std::unique_ptr<Stream>& s, int64_t at) { return s->header < at; }) -
-        streams_.begin());
-    for (size_t looked = 0; k-- > 0 && looked < kMostLookedBack && !cancel; ++looked) {
-        Stream& s = *streams_[k];
+    for (Stream* stream : before) {
+        if (cancel) break;
+        Stream& s = *stream;
         s.DecodeTo(to, read, cancel, in, sink);
         if (!s.Counts()) continue;
         if (s.End() > from) meeting.emplace_back(s.header, s.End());

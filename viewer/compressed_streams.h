@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/worker_thread.h"
 #include "viewer/bitmap_regions.h"
 
 // Adds to `found`, in file order, the file positions of the gzip members'
@@ -26,7 +27,9 @@
 void FindCompressedStarts(const uint8_t* bytes, size_t count, size_t starts, int64_t position,
                           std::vector<int64_t>& found);
 
-// The compressed streams of a file, as the scan meets their headers.
+// The compressed streams of a file, as the scan meets their headers. One
+// thread may add headers while another decodes: Meeting decodes alone,
+// Add waits only for the list.
 class CompressedStreams {
 public:
     CompressedStreams();
@@ -45,7 +48,8 @@ public:
     // that starts before `from`. A header counts where its stream decodes to
     // its end with its check sum right, or decodes without fault for a
     // mebibyte and more (random bytes after a signature by chance decode a
-    // few blocks at most); a stream cut short or damaged counts for nothing.
+    // few blocks at most), then as far as it decodes; a shorter stream cut
+    // short or damaged counts for nothing.
     // Reads through `read`; stops early, with what it has, once `cancel` is
     // set.
     std::vector<std::pair<int64_t, int64_t>> Meeting(int64_t from, int64_t to, const ReadBytesAt& read,
@@ -53,5 +57,7 @@ public:
 
 private:
     struct Stream;
-    std::vector<std::unique_ptr<Stream>> streams_;  // by their headers, in file order
+    std::vector<std::unique_ptr<Stream>> streams_;  // by their headers, in file order; under listLock_
+    WorkerLock listLock_;
+    WorkerLock decodeLock_;  // held by the one Meeting that decodes
 };

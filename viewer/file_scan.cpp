@@ -106,7 +106,7 @@ void FileScan::Run(void* self) { static_cast<FileScan*>(self)->Work(); }
 void FileScan::RunHelper(void* self) {
     auto* scan = static_cast<FileScan*>(self);
     while (!scan->cancel_ && !scan->workEnd_) {
-        if (!scan->WorkOnSomething()) WorkerPause(1);
+        if (!scan->WorkOnSomething(true)) WorkerPause(1);
     }
 }
 
@@ -144,10 +144,12 @@ void FileScan::Work() {
     for (int64_t n = 0; n < spanCount_ && !cancel_; ++n) {
         Span& span = spans_[n % kSpansAhead];
         // While a helper scores this span, this thread works on something
-        // else: a batch, or a span after it.
+        // else: a span after it, or a batch where none is free (with
+        // helpers to score spans, a batch that decodes a long compressed
+        // stream then holds up the map the least).
         while (!span.scored && !cancel_) {
             PlaceFinishedBatches();
-            if (!WorkOnSomething()) WorkerPause(0);
+            if (!WorkOnSomething(helpers == 0)) WorkerPause(0);
         }
         if (cancel_) break;
         const int64_t at = n * kSpanBytes;
@@ -176,10 +178,13 @@ void FileScan::Work() {
     Publish(true);
 }
 
-// Finishes the first batch no thread has taken, else scores the next span
-// free; false when there is neither. Batches go first: they are older work,
-// and their regions are what the loop waits for.
-bool FileScan::WorkOnSomething() { return FinishNextBatch() || ScoreNextSpan(); }
+// Finishes the first batch no thread has taken or scores the next span
+// free, the one or the other first; false when there is neither. Helpers
+// take batches first: they are older work, and their regions are what the
+// loop waits for.
+bool FileScan::WorkOnSomething(bool batchesFirst) {
+    return batchesFirst ? FinishNextBatch() || ScoreNextSpan() : ScoreNextSpan() || FinishNextBatch();
+}
 
 // Takes the next span no thread has taken, if its place is free, and reads
 // and scores it; false when there is none to take now.
@@ -239,10 +244,16 @@ void FileScan::PlaceSpan(const Span& span, int64_t position) {
     open_.insert(open_.end(), span.scores.begin(), span.scores.end());
     pictures_.insert(pictures_.end(), span.pictures.begin(), span.pictures.end());
     streams_.Add(span.compressed);
+    // The pictures and tables over the span's slices, looked up once for all.
+    const int64_t spanFrom = (base_ + static_cast<int64_t>(before)) * kScoreSliceBytes;
+    const int64_t spanTo = (base_ + static_cast<int64_t>(open_.size())) * kScoreSliceBytes;
+    std::vector<HeaderPicture> over;
+    for (const HeaderPicture& p : pictures_)
+        if (p.header < spanTo && p.End() > spanFrom) over.push_back(p);
     for (size_t k = before; k < open_.size(); ++k) {
         const int64_t from = (base_ + static_cast<int64_t>(k)) * kScoreSliceBytes;
         const int64_t to = std::min(from + kScoreSliceBytes, size_);
-        const auto [at, length] = LongestOutsideColour(pictures_, from, to);
+        const auto [at, length] = LongestOutsideColour(over, from, to);
         if (length < to - from) {
             // What a colour picture leaves of the slice, scored alone, and
             // never a slice that said nothing (regions bridge those).
@@ -295,6 +306,17 @@ bool FileScan::FinishNextBatch() {
     batch->regions = FindRegions(batch->settled, kScoreSliceBytes, batch->end - first);
     for (BitmapRegion& r : batch->regions) r.start += first;
     RefineRegions(batch->regions, kScoreSliceBytes, read);
+    // The compressed data the regions meet is cut out of them when they are
+    // placed, each stream known as far as the regions need.
+    std::map<int64_t, int64_t> compressed;  // header -> end
+    for (const BitmapRegion& r : batch->regions)
+        for (const auto& [start, end] : streams_.Meeting(r.start, r.start + r.length, read, cancel_)) {
+            int64_t& known = compressed[start];
+            known = std::max(known, end);
+        }
+    batch->compressed.clear();
+    for (const auto& [start, end] : compressed)
+        batch->compressed.push_back(HeaderPicture{start, start, end - start, 0, 0});
     batch->finished = true;
     return true;
 }
@@ -334,17 +356,9 @@ void FileScan::PlaceBatch(Batch& batch) {
     std::vector<HeaderPicture> placed;
     for (const HeaderPicture& p : pictures_)
         if (p.header < settledEnd) placed.push_back(p);
-    // The compressed data the regions meet is cut out of them too, each
-    // stream as far as the regions need it known.
-    std::map<int64_t, int64_t> compressed;  // header -> end
-    const ReadBytesAt read = ReaderOf(*data_);
-    for (const BitmapRegion& r : regions)
-        for (const auto& [start, end] : streams_.Meeting(r.start, r.start + r.length, read, cancel_)) {
-            int64_t& known = compressed[start];
-            known = std::max(known, end);
-        }
-    for (const auto& [start, end] : compressed) placed.push_back(HeaderPicture{start, start, end - start, 0, 0});
-    // An object file's tables may lie past pictures found after its header.
+    placed.insert(placed.end(), batch.compressed.begin(), batch.compressed.end());
+    // An object file's tables and compressed streams may lie past pictures
+    // found after their headers.
     std::stable_sort(placed.begin(), placed.end(), StartsBefore);
     PlacePictures(regions, placed);
     const auto done = [settledEnd](const HeaderPicture& p) {

@@ -74,6 +74,7 @@ private:
         std::vector<WidthScore> slices;     // as scored
         std::vector<WidthScore> settled;    // scored again across their boundaries
         std::vector<BitmapRegion> regions;  // found in them
+        std::vector<HeaderPicture> compressed;  // the compressed data they meet
         bool taken = false;                 // under batchLock_
         std::atomic<bool> finished{false};  // set by the thread that took it
     };
@@ -85,7 +86,7 @@ private:
     static void Run(void* self);
     static void RunHelper(void* self);
     void Work();
-    bool WorkOnSomething();
+    bool WorkOnSomething(bool batchesFirst);
     bool ScoreNextSpan();
     void PlaceSpan(const Span& span, int64_t position);
     void LiftRows(int64_t from, int64_t to, float score);
@@ -127,7 +128,7 @@ private:
     ScanFindings found_;   // its regions: those not yet published
     int64_t lastEnd_ = 0;  // where the last region found ends
     std::vector<HeaderPicture> pictures_;  // pictures found by their headers, not yet placed
-    CompressedStreams streams_;            // the compressed streams whose headers were placed
+    CompressedStreams streams_;            // the compressed streams whose headers were placed (its own lock)
 
     WorkerLock lock_;
     ScanFindings shared_;  // under lock_; its regions: those published and not yet taken

@@ -28,9 +28,9 @@
 //   OneBitPictureAt finds at any byte the picture of 1 bit per pixel that
 //   the pictures found in the whole file, kept apart, place there.
 // - FindObjectTables gives tables inside the file, in order, whatever the
-//   headers hold; FindCompressedStarts finds headers only where their
-//   signatures stand, and the compressed stretches that meet a range start at
-//   one, in order, meet it and lie inside the file.
+//   headers hold; FindCompressedStarts finds the headers the plain rule
+//   finds, and the compressed stretches that meet a range start at one, in
+//   order, meet it and lie inside the file.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -511,14 +511,18 @@ void CheckObjectTables(const uint8_t* bytes, size_t size) {
 // lie within the file.
 void CheckCompressedStreams(const uint8_t* bytes, size_t size) {
     const size_t starts = size > 4 ? size - bytes[4] % std::min<size_t>(size, 100) : size;
-    std::vector<int64_t> headers;
+    std::vector<int64_t> headers, plainHeaders;
     FindCompressedStarts(bytes, size, starts, 0, headers);
-    for (const int64_t h : headers) {
-        const uint8_t* p = bytes + h;
-        Require(static_cast<size_t>(h) < starts && static_cast<size_t>(h) + 10 <= size &&
-                    ((p[0] == 0x1F && p[1] == 0x8B && p[2] == 8) || (p[0] == 'P' && p[1] == 'K' && p[2] == 3 && p[3] == 4)),
-                "no signature at %lld", static_cast<long long>(h));
+    // The headers by the plain rule: a gzip member's signature, method 8 and
+    // no reserved flag, or a zip entry's signature, method 8, not encrypted.
+    for (size_t i = 0; i < starts && i + 10 <= size; ++i) {
+        const uint8_t* p = bytes + i;
+        const bool gzip = p[0] == 0x1F && p[1] == 0x8B && p[2] == 8 && (p[3] & 0xE0) == 0;
+        const bool zip = p[0] == 'P' && p[1] == 'K' && p[2] == 3 && p[3] == 4 && p[8] == 8 && p[9] == 0 && !(p[6] & 1);
+        if (gzip || zip) plainHeaders.push_back(static_cast<int64_t>(i));
     }
+    Require(headers == plainHeaders, "FindCompressedStarts finds %zu headers, the plain rule %zu", headers.size(),
+            plainHeaders.size());
     const ReadBytesAt read = [bytes, size](int64_t position, uint8_t* into, size_t n) -> size_t {
         if (position < 0 || static_cast<size_t>(position) >= size) return 0;
         n = std::min(n, size - static_cast<size_t>(position));
