@@ -10,6 +10,7 @@
 #include "viewer/file_data.h"
 #include "viewer/object_tables.h"
 #include "viewer/picture_headers.h"
+#include "viewer/tar_headers.h"
 
 namespace {
 
@@ -213,8 +214,9 @@ bool FileScan::ScoreNextSpan() {
             ::ScoreSpan(span.bytes.data(), static_cast<size_t>(span.got), at, kScoreSliceBytes, span.scores);
             FindPictureHeaders(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got),
                                at, size_, span.pictures);
-            FindObjectTables(span.bytes.data(), static_cast<size_t>(span.got), at, size_, ReaderOf(*data_),
-                             span.pictures);
+            const ReadBytesAt read = ReaderOf(*data_);
+            FindObjectTables(span.bytes.data(), static_cast<size_t>(span.got), at, size_, read, span.pictures);
+            FindTarHeaders(span.bytes.data(), static_cast<size_t>(span.got), at, size_, read, span.pictures);
             std::stable_sort(span.pictures.begin(), span.pictures.end(), StartsBefore);
             FindCompressedStarts(span.bytes.data(), static_cast<size_t>(span.readable), static_cast<size_t>(span.got),
                                  at, span.compressed);

@@ -28,7 +28,7 @@
 //   OneBitPictureAt finds at any byte the picture of 1 bit per pixel that
 //   the pictures found in the whole file, kept apart, place there.
 // - FindObjectTables gives tables inside the file, in order, whatever the
-//   headers hold; FindCompressedStarts finds the headers the plain rule
+//   headers hold, and FindTarHeaders whole headers where their magic stands; FindCompressedStarts finds the headers the plain rule
 //   finds, and the compressed stretches that meet a range start at one, in
 //   order, meet it and lie inside the file.
 #include <algorithm>
@@ -45,6 +45,7 @@
 #include "viewer/bitmap_regions.h"
 #include "viewer/compressed_streams.h"
 #include "viewer/object_tables.h"
+#include "viewer/tar_headers.h"
 #include "viewer/bitmap_score.h"
 #include "viewer/picture_headers.h"
 
@@ -496,6 +497,16 @@ void CheckObjectTables(const uint8_t* bytes, size_t size) {
     };
     std::vector<HeaderPicture> tables;
     FindObjectTables(bytes, starts, 0, static_cast<int64_t>(size), read, tables);
+    // Tar headers: where their magic stands, whole within the file, in order.
+    std::vector<HeaderPicture> tar;
+    FindTarHeaders(bytes, starts, 0, static_cast<int64_t>(size), read, tar);
+    for (size_t k = 0; k < tar.size(); ++k) {
+        const HeaderPicture& t = tar[k];
+        Require(t.header == t.start && t.bits == 0 && t.length == kTarHeaderBytes && t.start >= 0 &&
+                    static_cast<size_t>(t.start) < starts && t.start + t.length <= static_cast<int64_t>(size) &&
+                    std::memcmp(bytes + t.start + 257, "ustar", 5) == 0 && (k == 0 || t.start > tar[k - 1].start),
+                "tar header %zu at %lld", k, static_cast<long long>(t.start));
+    }
     for (size_t k = 0; k < tables.size(); ++k) {
         const HeaderPicture& t = tables[k];
         Require(t.header == t.start && t.bits == 0 && t.width == 0 && t.start >= 0 && t.length > 0 &&

@@ -245,6 +245,20 @@ def main():
     zip_entry = b"PK\x03\x04" + struct.pack("<HHHHHIIIHH", 20, 0, 8, 0, 0, zlib.crc32(table), len(stream),
                                            len(table), 1, 0) + b"t" + stream
     write("bitmap_finder", "compressed", noise(11, 18) + gzip_member + noise(30, 19) + zip_entry + noise(40, 20))
+    # A tar archive: a symbolic link and a member, their headers as GNU tar writes them.
+    def tar_header(name, size, link=b""):
+        h = bytearray(512)
+        h[0:len(name)] = name
+        h[100:108], h[108:116], h[116:124] = b"0000644\0", b"0000000\0", b"0000000\0"
+        h[124:136], h[136:148] = b"%011o\0" % size, b"14533066400\0"
+        h[156] = ord("2") if link else ord("0")
+        h[157:157 + len(link)] = link
+        h[257:265], h[265:269], h[297:301] = b"ustar  \0", b"root", b"root"
+        h[148:156] = b"%06o\0 " % (sum(h) + 8 * 32)
+        return bytes(h)
+    member = noise(300, 21)
+    tar = tar_header(b"usr/bin/x", 0, b"../lib/x") + tar_header(b"usr/lib/x", len(member)) + member + bytes(212)
+    write("bitmap_finder", "tar-archive", noise(5, 22) + tar + bytes(1024))
 
 if __name__ == "__main__":
     main()
