@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "app/full_viewer.h"
 #include "platform/files.h"
@@ -106,6 +107,37 @@ void BM_MapOfDenseFile(benchmark::State& state) {
     for (auto _ : state) state.counters["regions"] = static_cast<double>(TimeMap(state, file.path));
 }
 BENCHMARK(BM_MapOfDenseFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Compressed data whose regular input draws stripes that score: 256 MiB of
+// random bytes with a gzip member of a table of offsets (some 120 KB, its
+// input 240 KB) every 4 MiB. The finder decodes each stream its stripes'
+// regions meet, and keeps them out: no region.
+void BM_MapOfGzipStripes(benchmark::State& state) {
+    static const TempFile file("vexelor-bench-gzip.bin", 256 << 20, [] {
+        std::vector<uint8_t> table;
+        for (uint32_t k = 0; k < 60000; ++k) {
+            const uint32_t v = 0x10000 + 64 * k;
+            table.insert(table.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+        }
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        std::vector<uint8_t> member(deflateBound(&z, static_cast<uLong>(table.size())) + 64);
+        z.next_in = table.data();
+        z.avail_in = static_cast<uInt>(table.size());
+        z.next_out = member.data();
+        z.avail_out = static_cast<uInt>(member.size());
+        deflate(&z, Z_FINISH);
+        member.resize(z.total_out);
+        deflateEnd(&z);
+        std::vector<uint8_t> block = Block(kRandom);
+        for (size_t at = 1 << 20; at + member.size() <= block.size(); at += 4 << 20)
+            std::memcpy(block.data() + at, member.data(), member.size());
+        return block;
+    }());
+    for (auto _ : state) state.counters["regions"] = static_cast<double>(TimeMap(state, file.path));
+    state.SetBytesProcessed(state.iterations() * (int64_t{256} << 20));
+}
+BENCHMARK(BM_MapOfGzipStripes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A memory dump of 64 GiB as a system keeps one: a hole but for 1 MiB of
 // random bytes at the start of every 4 GiB. The holes are not read.
